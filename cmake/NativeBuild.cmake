@@ -1,0 +1,20 @@
+# Native tests of the window-free logic, under AddressSanitizer and
+# UndefinedBehaviorSanitizer unless GC_SANITIZE is switched off.
+option(GC_SANITIZE "build the native tests with ASan and UBSan" ON)
+if(GC_SANITIZE)
+  set(GC_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(gc_core PUBLIC ${GC_SAN_FLAGS})
+  target_link_options(gc_core PUBLIC ${GC_SAN_FLAGS})
+endif()
+
+find_package(GTest REQUIRED)
+add_library(gc_test_support STATIC tests/support/ZipWriter.cpp tests/support/PngWriter.cpp)
+target_include_directories(gc_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(gc_test_support PUBLIC gc_core)
+gc_strict(gc_test_support)
+
+file(GLOB GC_NATIVE_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/native/*_test.cpp)
+add_executable(native_tests ${GC_NATIVE_TESTS})
+target_link_libraries(native_tests PRIVATE gc_core gc_test_support GTest::gtest_main)
+gc_strict(native_tests)
+add_test(NAME native_tests COMMAND native_tests)

@@ -1,0 +1,17 @@
+find_package(ZLIB REQUIRED)
+find_path(GC_MINIZIP_INCLUDE unzip.h PATH_SUFFIXES minizip REQUIRED)
+find_library(GC_MINIZIP_LIB minizip REQUIRED)
+add_library(minizip INTERFACE)
+target_include_directories(minizip SYSTEM INTERFACE ${GC_MINIZIP_INCLUDE})
+target_link_libraries(minizip INTERFACE ${GC_MINIZIP_LIB} ZLIB::ZLIB)
+
+find_path(GC_JSONCPP_INCLUDE json/json.h PATH_SUFFIXES jsoncpp REQUIRED)
+find_library(GC_JSONCPP_LIB jsoncpp REQUIRED)
+add_library(jsoncpp INTERFACE)
+target_include_directories(jsoncpp SYSTEM INTERFACE ${GC_JSONCPP_INCLUDE})
+target_link_libraries(jsoncpp INTERFACE ${GC_JSONCPP_LIB})
+
+find_path(GC_SIMPLEINI_INCLUDE SimpleIni.h REQUIRED)
+add_library(simpleini INTERFACE)
+target_include_directories(simpleini SYSTEM INTERFACE ${GC_SIMPLEINI_INCLUDE})
+target_compile_definitions(simpleini INTERFACE SI_NO_CONVERSION)

@@ -1,0 +1,165 @@
+#include "config/LauncherConfig.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "config/SettingsDocument.h"
+
+namespace config {
+namespace {
+
+constexpr int kWhite = 16777215;
+
+class Reader {
+public:
+    explicit Reader(const SettingsDocument& document) : m_document(document) {}
+
+    void Section(const char* format, int number) { std::snprintf(m_section, sizeof m_section, format, number); }
+    void Section(const char* name) { std::snprintf(m_section, sizeof m_section, "%s", name); }
+
+    int Int(const char* key, int fallback = 0) const { return m_document.GetInt(m_section, key, fallback); }
+    template <std::size_t N>
+    void Text(char (&field)[N], const char* key, const char* fallback = "") const {
+        CopyField(field, m_document.GetString(m_section, key, fallback));
+    }
+
+private:
+    const SettingsDocument& m_document;
+    char m_section[32] = "global";
+};
+
+int Count(int value) { return value < 0 ? 0 : (value > kMaxSectionCount ? kMaxSectionCount : value); }
+
+}  // namespace
+
+void CopyField(char* field, std::size_t width, const char* text) noexcept {
+    if (width == 0) return;
+    std::size_t length = 0;
+    while (length + 1 < width && text[length] != '\0') ++length;
+    std::memcpy(field, text, length);
+    std::memset(field + length, 0, width - length);
+}
+
+bool ParseSettings(const SettingsDocument& document, LauncherConfig& config) {
+    Reader r(document);
+    GlobalSettings& g = config.global;
+
+    r.Section("global");
+    r.Text(config.gameHeader, "gameheader");
+    config.links.clear();
+
+    const int linkCount = r.Int("linkCount");
+    g.left = r.Int("left");
+    g.right = r.Int("right");
+    g.top = r.Int("top");
+    g.bottom = r.Int("bottom");
+    g.topLeftImage = r.Int("topLeftImage");
+    g.topRightImage = r.Int("topRightImage");
+    g.bottomLeftImage = r.Int("bottomLeftImage");
+    g.bottomRight = r.Int("bottomRight");
+    g.topImage = r.Int("topImage");
+    g.leftImage = r.Int("leftImage");
+    g.htmlHeadHeight = r.Int("htmlHeadHeight");
+    g.minGameWidth = r.Int("minGameWidth", 800);
+    g.minGameHeight = r.Int("minGameHeight", 600);
+
+    r.Text(g.urlplatform, "urlplatform");
+    r.Text(g.platform, "platform");
+    r.Text(g.gkey, "gkey");
+    r.Text(g.skey, "skey");
+    r.Text(g.sign, "sign");
+    r.Text(g.maxheader, "maxheader");
+    r.Text(g.serverindexheader, "serverindexheader");
+
+    config.edgeImages.clear();
+    for (int i = 1; i <= 8; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "edgeImage%d", i);
+        config.edgeImages.push_back(r.Int(key, 9));
+    }
+
+    g.titleColor = r.Int("titleColor", kWhite);
+    g.loginCenterColor = r.Int("loginCenterColor", kWhite);
+    r.Text(g.title, "title");
+    r.Text(g.firstUrl, "firstUrl");
+    r.Text(g.notityTitle, "notityTitle");
+    r.Text(g.notifyCloseTitle, "notifyCloseTitle");
+    r.Text(g.clearFlashTitle, "clearFlashTitle");
+    r.Text(g.clearFlashMsg, "clearFlashMsg");
+    r.Text(g.closeMsg, "closeMsg");
+    r.Text(g.versionUrl, "versionUrl");
+    r.Text(g.exeUrl, "exeUrl");
+    r.Text(g.server, "server");
+    r.Text(g.version, "version");
+    g.port = r.Int("port", 80);
+    const int menuCount = r.Int("menuCount");
+    g.logx = r.Int("logx");
+    g.logy = r.Int("logy");
+    g.titlex = r.Int("titlex");
+    g.titley = r.Int("titley");
+    g.titleWidth = r.Int("titleWidth");
+    g.titleHeight = r.Int("titleHeight");
+
+    if (linkCount < 1) return false;
+
+    for (int i = 1, n = Count(linkCount); i <= n; ++i) {
+        r.Section("link%d", i);
+        LinkEntry link;
+        r.Text(link.url, "url", "_blank");
+        link.x = r.Int("x");
+        link.y = r.Int("y");
+        link.width = r.Int("width");
+        link.height = r.Int("height");
+        link.type = r.Int("type");
+        config.links.push_back(link);
+    }
+
+    config.menus.clear();
+    for (int i = 1, n = Count(menuCount); i <= n; ++i) {
+        r.Section("menu%d", i);
+        MenuEntry menu;
+        r.Text(menu.title, "title");
+        menu.type = r.Int("type");
+        menu.shortCut = r.Int("shortCut");
+        config.menus.push_back(menu);
+    }
+
+    config.gamePics.clear();
+    r.Section("global");
+    const int picCount = r.Int("picCount");
+    for (int i = 1, n = Count(picCount); i <= n; ++i) {
+        r.Section("gamePic%d", i);
+        GamePicEntry pic;
+        pic.x = r.Int("x");
+        pic.y = r.Int("y");
+        pic.width = r.Int("width");
+        pic.height = r.Int("height");
+        pic.interval = r.Int("interval");
+        pic.count = r.Int("count");
+        config.gamePics.push_back(pic);
+    }
+
+    config.gameButtons.clear();
+    r.Section("global");
+    const int gameButtonCount = r.Int("gameButtonCount");
+    for (int i = 1, n = Count(gameButtonCount); i <= n; ++i) {
+        r.Section("gamebutton%d", i);
+        GameButtonEntry button;
+        button.x = r.Int("x");
+        button.y = r.Int("y");
+        button.type = r.Int("type");
+        button.image = r.Int("image");
+        button.shortCut = r.Int("shortCut");
+        r.Text(button.title, "title");
+        r.Text(button.url, "url");
+        r.Text(button.tips, "tips");
+        button.color = r.Int("color", kWhite);
+        const bool named = button.image >= 1 && static_cast<std::size_t>(button.image) <= config.gamePics.size();
+        button.width = named ? config.gamePics[button.image - 1].width : 0;
+        button.height = named ? config.gamePics[button.image - 1].height : 0;
+        config.gameButtons.push_back(button);
+    }
+    return true;
+}
+
+}  // namespace config

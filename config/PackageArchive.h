@@ -1,0 +1,51 @@
+#pragma once
+// A zip archive read straight from bytes held in memory (the mapped package).
+// The bytes must outlive the archive; nothing is copied or written.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace config {
+
+enum class EntryStatus {
+    Ok,
+    Missing,   // no entry of exactly that name
+    TooLarge,  // declared size above kMaxEntrySize
+    Broken,    // encrypted, or inflating failed or gave another size than declared
+};
+
+class PackageArchive {
+public:
+    // A package is a few megabytes; a larger declared size is a broken or hostile archive.
+    static constexpr std::uint64_t kMaxEntrySize = 64u << 20;
+    // Names of this many bytes or more are never found.
+    static constexpr std::size_t kMaxNameLength = 256;
+
+    PackageArchive() = default;
+    ~PackageArchive();
+    PackageArchive(const PackageArchive&) = delete;
+    PackageArchive& operator=(const PackageArchive&) = delete;
+
+    // False when the bytes are not a readable zip archive.
+    bool Open(const void* data, std::size_t size);
+    bool IsOpen() const noexcept { return m_zip != nullptr; }
+
+    // Exact, case-sensitive lookup, then the whole entry inflated into `out`.
+    EntryStatus ReadEntry(std::string_view name, std::vector<std::uint8_t>& out);
+
+private:
+    bool Locate(std::string_view name);
+
+public:
+    struct Bytes {
+        const std::uint8_t* data = nullptr;
+        std::uint64_t size = 0;
+    };
+
+private:
+    Bytes m_bytes;
+    void* m_zip = nullptr;  // unzFile
+};
+
+}  // namespace config

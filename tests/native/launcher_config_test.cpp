@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/LauncherConfig.h"
+#include "config/SettingsDocument.h"
+
+namespace {
+
+using config::LauncherConfig;
+
+struct Parsed {
+    bool ok;
+    LauncherConfig config{};
+};
+
+Parsed Parse(const std::string& text) {
+    config::SettingsDocument doc;
+    EXPECT_TRUE(doc.Load(text.data(), text.size()));
+    Parsed parsed{false};
+    parsed.ok = config::ParseSettings(doc, parsed.config);
+    return parsed;
+}
+
+TEST(ParseSettings, AMinimalDocumentTakesEveryDefault) {
+    const Parsed p = Parse("[global]\nlinkCount=1\n[link1]\n");
+    ASSERT_TRUE(p.ok);
+    const auto& g = p.config.global;
+    EXPECT_EQ(g.minGameWidth, 800);
+    EXPECT_EQ(g.minGameHeight, 600);
+    EXPECT_EQ(g.titleColor, 16777215);
+    EXPECT_EQ(g.loginCenterColor, 16777215);
+    EXPECT_EQ(g.port, 80);
+    EXPECT_EQ(p.config.edgeImages, std::vector<int>(8, 9));
+    for (const char* text : {p.config.gameHeader, g.title, g.firstUrl, g.urlplatform, g.sign, g.closeMsg}) {
+        EXPECT_STREQ(text, "");
+    }
+    EXPECT_EQ(g.logx, 0);
+    EXPECT_EQ(g.titleHeight, 0);
+    ASSERT_EQ(p.config.links.size(), 1u);
+    EXPECT_STREQ(p.config.links[0].url, "_blank");
+    EXPECT_TRUE(p.config.menus.empty());
+    EXPECT_TRUE(p.config.gamePics.empty());
+    EXPECT_TRUE(p.config.gameButtons.empty());
+}
+
+TEST(ParseSettings, ReadsEveryGlobalKey) {
+    const Parsed p = Parse(
+        "[global]\ngameheader=gameheader\nlinkCount=1\nleft=1\nright=2\ntop=3\nbottom=4\ntopLeftImage=5\n"
+        "topRightImage=6\nbottomLeftImage=7\nbottomRight=8\ntopImage=9\nleftImage=10\nhtmlHeadHeight=11\n"
+        "minGameWidth=1024\nminGameHeight=700\nurlplatform=http://p/api\nplatform=qq\ngkey=g1\nskey=s1\n"
+        "sign=secret\nmaxheader=max\nserverindexheader=idx=\nedgeImage1=1\nedgeImage8=8\ntitleColor=255\n"
+        "loginCenterColor=0\ntitle=T\nfirstUrl=http://g/\nnotityTitle=N\nnotifyCloseTitle=NC\n"
+        "clearFlashTitle=CT\nclearFlashMsg=CM\ncloseMsg=C\nversionUrl=V\nexeUrl=E\nserver=S\nversion=1.0\n"
+        "port=8080\nlogx=12\nlogy=13\ntitlex=14\ntitley=15\ntitleWidth=16\ntitleHeight=17\n");
+    ASSERT_TRUE(p.ok);
+    const auto& g = p.config.global;
+    EXPECT_STREQ(p.config.gameHeader, "gameheader");
+    EXPECT_EQ((std::vector<int>{g.left, g.right, g.top, g.bottom, g.topLeftImage, g.topRightImage,
+                                g.bottomLeftImage, g.bottomRight, g.topImage, g.leftImage, g.htmlHeadHeight}),
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(g.minGameWidth, 1024);
+    EXPECT_EQ(g.minGameHeight, 700);
+    EXPECT_STREQ(g.urlplatform, "http://p/api");
+    EXPECT_STREQ(g.platform, "qq");
+    EXPECT_STREQ(g.gkey, "g1");
+    EXPECT_STREQ(g.skey, "s1");
+    EXPECT_STREQ(g.sign, "secret");
+    EXPECT_STREQ(g.maxheader, "max");
+    EXPECT_STREQ(g.serverindexheader, "idx=");
+    EXPECT_EQ(p.config.edgeImages, (std::vector<int>{1, 9, 9, 9, 9, 9, 9, 8}));
+    EXPECT_EQ(g.titleColor, 255);
+    EXPECT_EQ(g.loginCenterColor, 0);
+    EXPECT_STREQ(g.title, "T");
+    EXPECT_STREQ(g.firstUrl, "http://g/");
+    EXPECT_STREQ(g.notityTitle, "N");
+    EXPECT_STREQ(g.notifyCloseTitle, "NC");
+    EXPECT_STREQ(g.clearFlashTitle, "CT");
+    EXPECT_STREQ(g.clearFlashMsg, "CM");
+    EXPECT_STREQ(g.closeMsg, "C");
+    EXPECT_STREQ(g.versionUrl, "V");
+    EXPECT_STREQ(g.exeUrl, "E");
+    EXPECT_STREQ(g.server, "S");
+    EXPECT_STREQ(g.version, "1.0");
+    EXPECT_EQ(g.port, 8080);
+    EXPECT_EQ((std::vector<int>{g.logx, g.logy, g.titlex, g.titley, g.titleWidth, g.titleHeight}),
+              (std::vector<int>{12, 13, 14, 15, 16, 17}));
+}
+
+TEST(ParseSettings, RefusesDocumentsWithoutLinksButKeepsWhatItRead) {
+    for (const char* text : {"[global]\ntitle=T\nfirstUrl=http://x/\n", "[global]\nlinkCount=0\ntitle=T\n",
+                             "[global]\nlinkCount=-5\ntitle=T\n", "[global]\nlinkCount=abc\ntitle=T\n",
+                             "\xEF\xBB\xBF[global]\nlinkCount=1\ntitle=T\n[link1]\n"}) {
+        config::SettingsDocument doc;
+        const std::string s(text);
+        doc.Load(s.data(), s.size());
+        LauncherConfig c{};
+        EXPECT_FALSE(config::ParseSettings(doc, c)) << text;
+        EXPECT_TRUE(c.links.empty());
+    }
+    const Parsed p = Parse("[global]\nlinkCount=0\ntitle=T\ntitleColor=\n");
+    EXPECT_STREQ(p.config.global.title, "T");
+    EXPECT_EQ(p.config.global.titleColor, 0);  // present but empty: black
+}
+
+TEST(ParseSettings, ReadsListsByCountNotByWhatIsWritten) {
+    const Parsed p = Parse(
+        "[gamebutton1]\nx=-100\ny=5\ntype=3\nimage=2\nshortCut=5\ntitle=Close\nurl=http://u/\ntips=tip\ncolor=255\n"
+        "[gamebutton2]\nimage=7\n"
+        "[global]\nlinkCount=3\nmenuCount=-1\npicCount=2\ngameButtonCount=2\n"
+        "[link1]\nurl=http://login/\nx=1\ny=2\nwidth=300\nheight=200\ntype=4\n"
+        "[gamePic1]\nx=1\ny=2\nwidth=3\nheight=4\ninterval=5\ncount=6\n"
+        "[gamePic2]\nx=10\ny=20\nwidth=30\nheight=40\n");
+    ASSERT_TRUE(p.ok);
+    ASSERT_EQ(p.config.links.size(), 3u);
+    const auto& l = p.config.links;
+    EXPECT_STREQ(l[0].url, "http://login/");
+    EXPECT_EQ((std::vector<int>{l[0].x, l[0].y, l[0].width, l[0].height, l[0].type}),
+              (std::vector<int>{1, 2, 300, 200, 4}));
+    for (int i : {1, 2}) {
+        EXPECT_STREQ(l[i].url, "_blank");
+        EXPECT_EQ(l[i].x + l[i].y + l[i].width + l[i].height + l[i].type, 0);
+    }
+    EXPECT_TRUE(p.config.menus.empty());
+    ASSERT_EQ(p.config.gamePics.size(), 2u);
+    EXPECT_EQ(p.config.gamePics[0].interval, 5);
+    EXPECT_EQ(p.config.gamePics[0].count, 6);
+
+    ASSERT_EQ(p.config.gameButtons.size(), 2u);
+    const auto& b = p.config.gameButtons[0];
+    EXPECT_EQ((std::vector<int>{b.x, b.y, b.type, b.image, b.shortCut, b.color, b.width, b.height}),
+              (std::vector<int>{-100, 5, 3, 2, 5, 255, 30, 40}));  // size from gamePic2, written later
+    EXPECT_STREQ(b.title, "Close");
+    EXPECT_STREQ(b.url, "http://u/");
+    EXPECT_STREQ(b.tips, "tip");
+    const auto& unnamed = p.config.gameButtons[1];  // image 7 names no picture
+    EXPECT_EQ(unnamed.width, 0);
+    EXPECT_EQ(unnamed.height, 0);
+    EXPECT_EQ(unnamed.color, 16777215);
+}
+
+TEST(ParseSettings, ReadsMenus) {
+    const Parsed p = Parse("[global]\nlinkCount=1\nmenuCount=2\n[menu1]\ntitle=Refresh\ntype=7\nshortCut=5\n");
+    ASSERT_EQ(p.config.menus.size(), 2u);
+    EXPECT_STREQ(p.config.menus[0].title, "Refresh");
+    EXPECT_EQ(p.config.menus[0].type, 7);
+    EXPECT_EQ(p.config.menus[0].shortCut, 5);
+    EXPECT_STREQ(p.config.menus[1].title, "");
+}
+
+TEST(ParseSettings, CutsEveryTextToItsField) {
+    const std::string longText(400, 'a');
+    std::string doc = "[global]\nlinkCount=1\ngameButtonCount=1\nmenuCount=1\n";
+    for (const char* key : {"gameheader", "title", "firstUrl", "notityTitle", "clearFlashMsg", "closeMsg",
+                            "urlplatform", "sign", "serverindexheader", "version"}) {
+        doc += std::string(key) + "=" + longText + "\n";
+    }
+    doc += "[link1]\nurl=" + longText + "\n[menu1]\ntitle=" + longText + "\n";
+    doc += "[gamebutton1]\ntitle=" + std::string(40, 'b') + "\nurl=" + longText + "\ntips=" + longText + "\n";
+    const Parsed p = Parse(doc);
+    ASSERT_TRUE(p.ok);
+    const auto& c = p.config;
+    struct Field {
+        const char* text;
+        std::size_t width;
+    } fields[] = {
+        {c.gameHeader, 64},          {c.global.title, 128},     {c.global.firstUrl, 128},
+        {c.global.notityTitle, 64},  {c.global.clearFlashMsg, 128}, {c.global.closeMsg, 64},
+        {c.global.urlplatform, 255}, {c.global.sign, 255},      {c.global.serverindexheader, 255},
+        {c.global.version, 64},      {c.links[0].url, 256},     {c.menus[0].title, 32},
+        {c.gameButtons[0].title, 32}, {c.gameButtons[0].url, 256}, {c.gameButtons[0].tips, 32},
+    };
+    for (const Field& f : fields) EXPECT_EQ(std::string(f.text).size(), f.width - 1);
+    EXPECT_EQ(std::string(c.gameButtons[0].title), std::string(31, 'b'));
+}
+
+TEST(ParseSettings, AbsurdCountsFinishQuickly) {
+    const Parsed p = Parse("[global]\nlinkCount=2000000000\nmenuCount=2147483647\npicCount=99999999\n");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.config.links.size(), static_cast<std::size_t>(config::kMaxSectionCount));
+    EXPECT_EQ(p.config.menus.size(), static_cast<std::size_t>(config::kMaxSectionCount));
+    EXPECT_EQ(p.config.gamePics.size(), static_cast<std::size_t>(config::kMaxSectionCount));
+}
+
+}  // namespace

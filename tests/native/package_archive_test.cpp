@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/PackageArchive.h"
+#include "tests/support/ZipWriter.h"
+
+namespace {
+
+using config::EntryStatus;
+using config::PackageArchive;
+using testing_support::BuildZip;
+using testing_support::ZipEntry;
+
+std::string Read(PackageArchive& archive, const std::string& name, EntryStatus expected) {
+    std::vector<std::uint8_t> out;
+    EXPECT_EQ(archive.ReadEntry(name, out), expected) << name;
+    return std::string(out.begin(), out.end());
+}
+
+TEST(PackageArchive, ReadsStoredAndDeflatedEntriesByExactName) {
+    const std::string big(300000, 'z');
+    const auto zip = BuildZip({
+        {"config/cg.txt", "[global]\nlinkCount=1\n", false},
+        {"config/style.png", big, true},
+        {"config/empty.txt", "", true},
+    });
+    PackageArchive archive;
+    ASSERT_TRUE(archive.Open(zip.data(), zip.size()));
+    EXPECT_EQ(Read(archive, "config/cg.txt", EntryStatus::Ok), "[global]\nlinkCount=1\n");
+    EXPECT_EQ(Read(archive, "config/style.png", EntryStatus::Ok), big);
+    EXPECT_EQ(Read(archive, "config/empty.txt", EntryStatus::Ok), "");
+    for (const char* other : {"Config/cg.txt", "config\\cg.txt", "config/CG.TXT", "cg.txt", "config/cg.txt ",
+                              "config/cg.tx", ""}) {
+        Read(archive, other, EntryStatus::Missing);
+    }
+}
+
+TEST(PackageArchive, RefusesBytesThatAreNoArchive) {
+    const std::string text = "[global]\nlinkCount=1\n";
+    auto zip = BuildZip({{"a", "b"}});
+    zip.resize(zip.size() - 22);  // no end record
+    PackageArchive a, b, c;
+    EXPECT_FALSE(a.Open(text.data(), text.size()));
+    EXPECT_FALSE(b.Open(zip.data(), zip.size()));
+    EXPECT_FALSE(c.Open(text.data(), 0));
+}
+
+TEST(PackageArchive, RefusesEntriesThatLie) {
+    const std::string data(5000, 'd');
+    const auto zip = BuildZip({
+        {"huge", data, true, PackageArchive::kMaxEntrySize + 1},
+        {"shorter", data, true, 4000},
+        {"longer", data, true, 6000},
+        {"stored-longer", data, false, 6000},
+        {"zero-declared", data, true, 0},
+        {"bad-crc", data, true, std::nullopt, true},
+        {"locked", data, false, std::nullopt, false, true},
+        {"fine", data, true},
+    });
+    PackageArchive archive;
+    ASSERT_TRUE(archive.Open(zip.data(), zip.size()));
+    Read(archive, "huge", EntryStatus::TooLarge);
+    for (const char* name : {"shorter", "longer", "stored-longer", "zero-declared", "bad-crc", "locked"}) {
+        Read(archive, name, EntryStatus::Broken);
+    }
+    EXPECT_EQ(Read(archive, "fine", EntryStatus::Ok), data);
+}
+
+TEST(PackageArchive, LongNamesAreNeverFoundAndNeverOverread) {
+    const std::string name255(255, 'n'), name256(256, 'n'), name300(300, 'n');
+    const auto zip = BuildZip({{name300, "300"}, {name256, "256"}, {name255, "255"}});
+    PackageArchive archive;
+    ASSERT_TRUE(archive.Open(zip.data(), zip.size()));
+    EXPECT_EQ(Read(archive, name255, EntryStatus::Ok), "255");
+    Read(archive, name256, EntryStatus::Missing);
+    Read(archive, name300, EntryStatus::Missing);
+}
+
+TEST(PackageArchive, SurvivesTruncatedArchives) {
+    const auto zip = BuildZip({{"config/cg.txt", std::string(20000, 'q')}, {"b", "b"}});
+    for (std::size_t cut = 1; cut < zip.size(); cut += 97) {
+        std::vector<std::uint8_t> broken(zip.begin(), zip.end());
+        // Damage the middle (the entry's data) and keep the directory.
+        for (std::size_t i = 30; i < 30 + cut && i < broken.size() / 2; ++i) broken[i] ^= 0xa5;
+        PackageArchive archive;
+        if (!archive.Open(broken.data(), broken.size())) continue;
+        std::vector<std::uint8_t> out;
+        const EntryStatus status = archive.ReadEntry("config/cg.txt", out);
+        EXPECT_NE(status, EntryStatus::TooLarge);
+        if (status == EntryStatus::Ok) {
+            EXPECT_EQ(out.size(), 20000u);
+        }
+    }
+}
+
+}  // namespace

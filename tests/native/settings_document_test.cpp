@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "config/SettingsDocument.h"
+
+namespace {
+
+using config::ReadDecimal;
+using config::SettingsDocument;
+
+SettingsDocument& Load(SettingsDocument& doc, const std::string& text) {
+    EXPECT_TRUE(doc.Load(text.data(), text.size()));
+    return doc;
+}
+
+TEST(ReadDecimal, ReadsLikeAtoi) {
+    struct Case {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"", 0},           {"abc", 0},          {"0x1F", 0},        {"16777215", 16777215},
+        {"  42", 42},      {"-7", -7},          {"+9", 9},          {"12abc", 12},
+        {"- 3", 0},        {"\t-800", -800},    {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
+        {"99999999999999999999", INT_MAX},      {"-99999999999999999999", INT_MIN},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadDecimal(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(SettingsDocument, LooksUpSectionsAndKeysWithoutAsciiCase) {
+    SettingsDocument doc;
+    Load(doc, "[GLOBAL]\nLINKCOUNT=3\ntitle = \xd3\xce\xcf\xb7 \n[link1]\nurl=http://a/B\n");
+    EXPECT_EQ(doc.GetInt("global", "linkCount", 0), 3);
+    EXPECT_STREQ(doc.GetString("global", "title", ""), "\xd3\xce\xcf\xb7");  // trimmed, bytes kept
+    EXPECT_STREQ(doc.GetString("Link1", "URL", ""), "http://a/B");
+}
+
+TEST(SettingsDocument, MissingKeysTakeTheDefaultPresentOnesDoNot) {
+    SettingsDocument doc;
+    Load(doc, "[global]\nempty=\nhex=0xFF\n");
+    EXPECT_EQ(doc.GetInt("global", "missing", 800), 800);
+    EXPECT_EQ(doc.GetInt("nosection", "empty", 5), 5);
+    EXPECT_EQ(doc.GetInt("global", "empty", 16777215), 0);
+    EXPECT_EQ(doc.GetInt("global", "hex", 16777215), 0);
+    EXPECT_STREQ(doc.GetString("global", "missing", "_blank"), "_blank");
+    EXPECT_STREQ(doc.GetString("global", "empty", "_blank"), "");
+}
+
+TEST(SettingsDocument, TheLaterOfTwoEqualKeysCounts) {
+    SettingsDocument doc;
+    Load(doc, "[global]\nport=81\nPort=82\n");
+    EXPECT_EQ(doc.GetInt("global", "port", 80), 82);
+}
+
+TEST(SettingsDocument, AByteOrderMarkHidesTheFirstSectionHeader) {
+    SettingsDocument doc;
+    Load(doc, "\xEF\xBB\xBF[global]\nlinkCount=1\n[link1]\ntype=4\n");
+    EXPECT_EQ(doc.GetInt("global", "linkCount", -1), -1);
+    EXPECT_EQ(doc.GetInt("link1", "type", -1), 4);
+}
+
+TEST(SettingsDocument, SurvivesHostileText) {
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"no final newline", "[global]\nlinkCount=2"},
+        {"NUL inside", std::string("[global]\nlinkCount=2\n\0garbage=1\n", 32)},
+        {"1 MB line", "[global]\nlinkCount=2\ntitle=" + std::string(1 << 20, 'x') + "\n"},
+        {"CR line ends", "[global]\r\nlinkCount=2\r\n"},
+        {"unclosed header", "[global\nlinkCount=2\n[global]\nlinkCount=2\n"},
+        {"binary bytes", "\xff\xfe\x01[\x80=\n=\n[]\n[global]\nlinkCount=2\n"},
+    };
+    for (const Case& c : cases) {
+        SettingsDocument doc;
+        ASSERT_TRUE(doc.Load(c.text.data(), c.text.size())) << c.what;
+        EXPECT_EQ(doc.GetInt("global", "linkCount", 0), 2) << c.what;
+    }
+}
+
+}  // namespace
