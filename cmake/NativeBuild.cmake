@@ -13,7 +13,7 @@ target_include_directories(gc_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(gc_test_support PUBLIC gc_core)
 gc_strict(gc_test_support)
 
-file(GLOB GC_NATIVE_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/native/*_test.cpp)
+file(GLOB GC_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/native/*_test.cpp)
 add_executable(native_tests ${GC_NATIVE_TESTS})
 target_link_libraries(native_tests PRIVATE gc_core gc_test_support GTest::gtest_main)
 gc_strict(native_tests)

@@ -16,7 +16,7 @@ target_compile_definitions(minizip PRIVATE NOCRYPT NOUNCRYPT)
 target_compile_options(minizip PRIVATE -w)
 target_link_libraries(minizip PUBLIC zlib_static)
 
-file(GLOB GC_JSONCPP_SOURCES ${GC_DEPS_DIR}/jsoncpp/src/lib_json/*.cpp)
+file(GLOB GC_JSONCPP_SOURCES CONFIGURE_DEPENDS ${GC_DEPS_DIR}/jsoncpp/src/lib_json/*.cpp)
 add_library(jsoncpp STATIC ${GC_JSONCPP_SOURCES})
 target_include_directories(jsoncpp SYSTEM PUBLIC ${GC_DEPS_DIR}/jsoncpp/include)
 target_include_directories(jsoncpp PRIVATE ${GC_DEPS_DIR}/jsoncpp/src/lib_json)

@@ -1,0 +1,50 @@
+#pragma once
+// The application object: prepares the platform, reads the configuration
+// package and runs the launcher or the game window, each as a modal dialog.
+// InitInstance always returns false, so the process ends when they close.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "config/ConfigStore.h"
+#include "framework/Sockets.h"
+#include "framework/WinApp.h"
+
+namespace Gdiplus {
+class Bitmap;
+}
+
+class CGameDialog;
+class CLauncherTranslucentDlg;
+
+class LauncherApp : public framework::WinApp {
+public:
+    LauncherApp() noexcept;
+    ~LauncherApp() override;
+
+    bool InitInstance() override;
+    int ExitInstance() override;
+
+    config::ConfigStore& GetConfig() noexcept { return m_config; }
+    CGameDialog* GetGameWindow() const noexcept { return m_pGameWindow; }
+    void SetGameUrl(const char* url) { m_chosenUrl = url; }
+
+private:
+    bool StartPlatform();
+    bool ReadConfiguration();
+    void RunGameWindow(const std::string& url);
+    void RunLauncher(const std::string& startUrl);
+
+    framework::SocketSession m_sockets;
+    bool m_oleStarted = false;
+    ULONG_PTR m_gdiplusToken = 0;
+    config::ConfigStore m_config;
+    std::unique_ptr<Gdiplus::Bitmap> m_pBackground;
+    CGameDialog* m_pGameWindow = nullptr;
+    CLauncherTranslucentDlg* m_pLauncher = nullptr;
+    std::string m_chosenUrl;
+};
+
+// The one application object of the process.
+LauncherApp& GetApp() noexcept;

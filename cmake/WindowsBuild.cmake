@@ -1,0 +1,63 @@
+# GameClient.exe and the Windows-side tests.
+option(GC_WINDOWS_TESTS "register the Windows tests with ctest (needs an emulator such as Wine)" OFF)
+
+set(GC_WIN_DEFINITIONS UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 WINVER=0x0601)
+target_compile_definitions(gc_core PUBLIC ${GC_WIN_DEFINITIONS})
+set(GC_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
+set(GC_SYSTEM_LIBS gdiplus ole32 oleaut32 uuid comctl32 ws2_32 wininet shlwapi shell32 winmm)
+
+add_library(gc_win STATIC
+  framework/WinApp.cpp
+  framework/Sockets.cpp
+  framework/Image.cpp
+  config/ConfigStore.cpp
+  util/Ccommon_win.cpp
+)
+target_link_libraries(gc_win PUBLIC gc_core ${GC_SYSTEM_LIBS})
+gc_strict(gc_win)
+
+set(GC_GENERATED ${CMAKE_CURRENT_BINARY_DIR}/generated)
+add_custom_command(
+  OUTPUT ${GC_GENERATED}/GameClient.ico
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${GC_GENERATED}
+  COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/scripts/make_icon.py ${GC_GENERATED}/GameClient.ico
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scripts/make_icon.py
+  VERBATIM)
+enable_language(RC)
+set(GC_RC ${CMAKE_CURRENT_SOURCE_DIR}/app/GameClient.rc)
+set_source_files_properties(${GC_RC} PROPERTIES
+  OBJECT_DEPENDS "${GC_GENERATED}/GameClient.ico;${CMAKE_CURRENT_SOURCE_DIR}/app/GameClient.manifest;${CMAKE_CURRENT_SOURCE_DIR}/app/resource.h")
+
+add_executable(GameClient WIN32
+  app/LauncherApp.cpp
+  framework/WinMain.cpp
+  ${GC_RC}
+  ${GC_GENERATED}/GameClient.ico)
+target_include_directories(GameClient PRIVATE ${GC_GENERATED} ${CMAKE_CURRENT_SOURCE_DIR}/app)
+target_link_libraries(GameClient PRIVATE gc_win)
+target_link_options(GameClient PRIVATE -municode ${GC_STATIC_RUNTIME})
+gc_strict(GameClient)
+
+# GoogleTest from Debian's sources, built with this toolchain.
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+add_library(gc_test_support STATIC tests/support/ZipWriter.cpp tests/support/PngWriter.cpp)
+target_include_directories(gc_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(gc_test_support PUBLIC gc_core zlib_static)
+gc_strict(gc_test_support)
+
+file(GLOB GC_WIN_TEST_HELPERS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/win/support/*.cpp)
+file(GLOB GC_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/win/*_test.cpp)
+add_executable(win_tests ${GC_WIN_TESTS} ${GC_WIN_TEST_HELPERS})
+target_link_libraries(win_tests PRIVATE gc_win gc_test_support gtest_main)
+target_link_options(win_tests PRIVATE ${GC_STATIC_RUNTIME})
+add_dependencies(win_tests GameClient)
+gc_strict(win_tests)
+
+if(GC_WINDOWS_TESTS)
+  add_test(NAME win_tests COMMAND win_tests)
+  set_tests_properties(win_tests PROPERTIES TIMEOUT 900)
+endif()

@@ -1,0 +1,62 @@
+#include "framework/Image.h"
+
+#include "framework/GdiPlus.h"
+
+#include <memory>
+
+namespace framework {
+
+HRESULT CImage::Load(IStream* stream) noexcept {
+    Destroy();
+    if (stream == nullptr) return E_POINTER;
+    std::unique_ptr<Gdiplus::Bitmap> source(Gdiplus::Bitmap::FromStream(stream, FALSE));
+    if (!source || source->GetLastStatus() != Gdiplus::Ok) return E_FAIL;
+    const int width = static_cast<int>(source->GetWidth());
+    const int height = static_cast<int>(source->GetHeight());
+    if (width <= 0 || height <= 0) return E_FAIL;
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || bits == nullptr) return E_OUTOFMEMORY;
+
+    Gdiplus::BitmapData data{};
+    data.Width = static_cast<UINT>(width);
+    data.Height = static_cast<UINT>(height);
+    data.Stride = width * 4;
+    data.PixelFormat = PixelFormat32bppARGB;
+    data.Scan0 = bits;
+    Gdiplus::Rect all(0, 0, width, height);
+    if (source->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                         PixelFormat32bppARGB, &data) != Gdiplus::Ok) {
+        return E_FAIL;
+    }
+    source->UnlockBits(&data);
+    ::GdiFlush();
+
+    m_hasAlpha = (source->GetPixelFormat() & PixelFormatAlpha) != 0;
+    m_bitmap = std::move(bitmap);
+    m_bits = static_cast<std::uint32_t*>(bits);
+    m_width = width;
+    m_height = height;
+    return S_OK;
+}
+
+std::uint32_t CImage::PixelAt(int x, int y) const noexcept {
+    return m_bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
+}
+
+void CImage::Destroy() noexcept {
+    m_bitmap.Reset();
+    m_bits = nullptr;
+    m_width = m_height = 0;
+    m_hasAlpha = false;
+}
+
+}  // namespace framework

@@ -1,0 +1,41 @@
+#pragma once
+// A decoded picture held as a 32-bit top-down DIB section (BGRA, alpha not
+// premultiplied), the form the skins are cut from and drawn with GDI.
+#include <windows.h>
+#include <objidl.h>
+
+#include <cstdint>
+
+#include "framework/Gdi.h"
+
+namespace framework {
+
+class CImage {
+public:
+    CImage() noexcept = default;
+    CImage(CImage&&) noexcept = default;
+    CImage& operator=(CImage&&) noexcept = default;
+    CImage(const CImage&) = delete;
+    CImage& operator=(const CImage&) = delete;
+
+    // Decodes any picture GDI+ reads (PNG for the skins). Needs GDI+ started.
+    HRESULT Load(IStream* stream) noexcept;
+
+    bool IsNull() const noexcept { return !m_bitmap; }
+    int GetWidth() const noexcept { return m_width; }
+    int GetHeight() const noexcept { return m_height; }
+    bool HasAlpha() const noexcept { return m_hasAlpha; }
+    HBITMAP Get() const noexcept { return m_bitmap.Get(); }
+    // Pixel (x, y) as 0xAARRGGBB; the picture must not be null.
+    std::uint32_t PixelAt(int x, int y) const noexcept;
+    void Destroy() noexcept;
+
+private:
+    UniqueBitmap m_bitmap;
+    std::uint32_t* m_bits = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    bool m_hasAlpha = false;
+};
+
+}  // namespace framework

@@ -1,0 +1,143 @@
+#include "tests/win/support/MessageBoxProbe.h"
+
+#include <chrono>
+
+namespace testing_support {
+namespace {
+
+std::wstring TextOf(HWND window) {
+    wchar_t buffer[2048] = L"";
+    DWORD_PTR copied = 0;
+    ::SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 2000,
+                          &copied);
+    return buffer;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = L"";
+    ::GetClassNameW(window, name, 64);
+    return name;
+}
+
+struct Search {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<Search*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(window, &pid);
+    if (pid == search->pid && ::IsWindowVisible(window) && ClassOf(window) == L"#32770" &&
+        ::GetDlgItem(window, IDOK) != nullptr) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK CollectStaticText(HWND child, LPARAM param) {
+    auto* text = reinterpret_cast<std::wstring*>(param);
+    if (ClassOf(child) == L"Static") {
+        const std::wstring t = TextOf(child);
+        if (!t.empty() && text->empty()) *text = t;
+    }
+    return TRUE;
+}
+
+HWND FindMessageBox(DWORD pid) {
+    Search search{pid, nullptr};
+    ::EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+SeenMessageBox ReadAndClose(HWND box) {
+    SeenMessageBox seen;
+    seen.caption = TextOf(box);
+    ::EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&seen.text));
+    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
+    // Wait until it is gone so that the next search does not find it again.
+    for (int i = 0; i < 200 && ::IsWindow(box) && ::IsWindowVisible(box); ++i) ::Sleep(10);
+    return seen;
+}
+
+}  // namespace
+
+bool CloseNextMessageBox(DWORD pid, DWORD timeoutMs, SeenMessageBox& seen) {
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < timeoutMs) {
+        if (HWND box = FindMessageBox(pid)) {
+            seen = ReadAndClose(box);
+            return true;
+        }
+        ::Sleep(20);
+    }
+    return false;
+}
+
+MessageBoxWatcher::MessageBoxWatcher() {
+    m_thread = std::thread([this] {
+        const DWORD pid = ::GetCurrentProcessId();
+        while (!m_stop) {
+            if (HWND box = FindMessageBox(pid)) {
+                SeenMessageBox seen = ReadAndClose(box);
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_seen.push_back(std::move(seen));
+            }
+            ::Sleep(20);
+        }
+    });
+}
+
+MessageBoxWatcher::~MessageBoxWatcher() {
+    m_stop = true;
+    m_thread.join();
+}
+
+std::vector<SeenMessageBox> MessageBoxWatcher::Seen() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_seen;
+}
+
+std::wstring TestProgramFolder() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L"\\/"));
+}
+
+ClientRun RunClient(const std::wstring& workDir, const std::wstring& arguments, int maxBoxes,
+                    const std::wstring& exe) {
+    ClientRun run;
+    const std::wstring program = exe.empty() ? TestProgramFolder() + L"\\GameClient.exe" : exe;
+    std::wstring commandLine = L"\"" + program + L"\"";
+    if (!arguments.empty()) commandLine += L" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, workDir.c_str(),
+                          &startup, &process)) {
+        return run;
+    }
+    run.started = true;
+    const DWORD deadline = ::GetTickCount() + 30000;
+    while (::GetTickCount() < deadline) {
+        if (::WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) break;
+        if (static_cast<int>(run.boxes.size()) < maxBoxes) {
+            if (HWND box = FindMessageBox(process.dwProcessId)) run.boxes.push_back(ReadAndClose(box));
+        }
+    }
+    if (::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
+        run.exited = true;
+        ::GetExitCodeProcess(process.hProcess, &run.exitCode);
+    } else {
+        ::TerminateProcess(process.hProcess, 99);
+        ::WaitForSingleObject(process.hProcess, 5000);
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return run;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,57 @@
+#pragma once
+// Finds the message boxes a process shows, reads them and presses OK, as a
+// player would. Works for this process (from a thread of its own) and for
+// child processes.
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testing_support {
+
+struct SeenMessageBox {
+    std::wstring caption;
+    std::wstring text;
+};
+
+// Reads the first message box of process `pid` that appears within
+// `timeoutMs`, presses its OK button and returns it; false on time-out.
+bool CloseNextMessageBox(DWORD pid, DWORD timeoutMs, SeenMessageBox& seen);
+
+// Closes every message box of this process while it lives, keeping what they said.
+class MessageBoxWatcher {
+public:
+    MessageBoxWatcher();
+    ~MessageBoxWatcher();
+    MessageBoxWatcher(const MessageBoxWatcher&) = delete;
+    MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
+
+    std::vector<SeenMessageBox> Seen();
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::vector<SeenMessageBox> m_seen;
+    std::thread m_thread;
+};
+
+struct ClientRun {
+    bool started = false;
+    bool exited = false;
+    DWORD exitCode = STILL_ACTIVE;
+    std::vector<SeenMessageBox> boxes;
+};
+
+// Runs GameClient.exe (from beside the test program unless `exe` is given)
+// in `workDir`, answers up to `maxBoxes` message boxes with OK and waits
+// for the process to end.
+ClientRun RunClient(const std::wstring& workDir, const std::wstring& arguments = L"", int maxBoxes = 3,
+                    const std::wstring& exe = L"");
+
+// The folder holding the test program.
+std::wstring TestProgramFolder();
+
+}  // namespace testing_support
