@@ -6,13 +6,7 @@ target_compile_definitions(gc_core PUBLIC ${GC_WIN_DEFINITIONS})
 set(GC_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 set(GC_SYSTEM_LIBS gdiplus ole32 oleaut32 uuid comctl32 ws2_32 wininet shlwapi shell32 winmm)
 
-add_library(gc_win STATIC
-  framework/WinApp.cpp
-  framework/Sockets.cpp
-  framework/Image.cpp
-  config/ConfigStore.cpp
-  util/Ccommon_win.cpp
-)
+add_library(gc_win STATIC ${GC_WIN_SOURCES})
 target_link_libraries(gc_win PUBLIC gc_core ${GC_SYSTEM_LIBS})
 gc_strict(gc_win)
 
@@ -51,7 +45,10 @@ gc_strict(gc_test_support)
 
 file(GLOB GC_WIN_TEST_HELPERS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/win/support/*.cpp)
 file(GLOB GC_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/win/*_test.cpp)
-add_executable(win_tests ${GC_WIN_TESTS} ${GC_WIN_TEST_HELPERS})
+# The tests carry the program's resources (its dialog templates above all)
+# and a few of their own.
+add_executable(win_tests ${GC_WIN_TESTS} ${GC_WIN_TEST_HELPERS} ${GC_RC} tests/win/tests.rc)
+target_include_directories(win_tests PRIVATE ${GC_GENERATED} ${CMAKE_CURRENT_SOURCE_DIR}/app)
 target_link_libraries(win_tests PRIVATE gc_win gc_test_support gtest_main)
 target_link_options(win_tests PRIVATE ${GC_STATIC_RUNTIME})
 add_dependencies(win_tests GameClient)

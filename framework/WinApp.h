@@ -6,6 +6,8 @@
 
 namespace framework {
 
+class Window;
+
 class WinApp {
 public:
     WinApp() noexcept;
@@ -28,6 +30,10 @@ public:
     // A message box with a string resource, the program's name as caption and
     // the exclamation icon.
     static int MessageBoxFromResource(UINT stringId, UINT type = MB_OK | MB_ICONEXCLAMATION) noexcept;
+
+    // The window whose PreTranslateMessage also sees the messages of other
+    // top-level windows (the game window, for the GM chat window's keys).
+    Window* m_pMainWnd = nullptr;
 
 private:
     static WinApp* s_current;

@@ -5,11 +5,11 @@
 namespace testing_support {
 namespace {
 
+// The text the system keeps for a window, read without sending it a message:
+// the box may belong to a thread that is busy showing it.
 std::wstring TextOf(HWND window) {
     wchar_t buffer[2048] = L"";
-    DWORD_PTR copied = 0;
-    ::SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 2000,
-                          &copied);
+    ::InternalGetWindowText(window, buffer, 2048);
     return buffer;
 }
 
@@ -53,8 +53,14 @@ HWND FindMessageBox(DWORD pid) {
 
 SeenMessageBox ReadAndClose(HWND box) {
     SeenMessageBox seen;
-    seen.caption = TextOf(box);
-    ::EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&seen.text));
+    // A box found while it is still being filled in is read again shortly after.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        seen.caption = TextOf(box);
+        seen.text.clear();
+        ::EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&seen.text));
+        if (!seen.caption.empty() && !seen.text.empty()) break;
+        ::Sleep(20);
+    }
     ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                    reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
     // Wait until it is gone so that the next search does not find it again.
