@@ -51,7 +51,7 @@ HWND FindMessageBox(DWORD pid) {
     return search.found;
 }
 
-SeenMessageBox ReadAndClose(HWND box) {
+SeenMessageBox Read(HWND box) {
     SeenMessageBox seen;
     // A box found while it is still being filled in is read again shortly after.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -61,10 +61,19 @@ SeenMessageBox ReadAndClose(HWND box) {
         if (!seen.caption.empty() && !seen.text.empty()) break;
         ::Sleep(20);
     }
+    return seen;
+}
+
+void PressOk(HWND box) {
     ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                    reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
     // Wait until it is gone so that the next search does not find it again.
     for (int i = 0; i < 200 && ::IsWindow(box) && ::IsWindowVisible(box); ++i) ::Sleep(10);
+}
+
+SeenMessageBox ReadAndClose(HWND box) {
+    SeenMessageBox seen = Read(box);
+    PressOk(box);
     return seen;
 }
 
@@ -87,9 +96,13 @@ MessageBoxWatcher::MessageBoxWatcher() {
         const DWORD pid = ::GetCurrentProcessId();
         while (!m_stop) {
             if (HWND box = FindMessageBox(pid)) {
-                SeenMessageBox seen = ReadAndClose(box);
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_seen.push_back(std::move(seen));
+                // Recorded before it is answered: the caller may look as soon as the box returns.
+                SeenMessageBox seen = Read(box);
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_seen.push_back(std::move(seen));
+                }
+                PressOk(box);
             }
             ::Sleep(20);
         }

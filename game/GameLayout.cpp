@@ -1,0 +1,124 @@
+#include "game/GameLayout.h"
+
+#include <algorithm>
+
+namespace game {
+
+Point MinimumSize(int minGameWidth, int minGameHeight, const Rect& workArea) noexcept {
+    return {std::min(minGameWidth, workArea.Width()), std::min(minGameHeight, workArea.Height())};
+}
+
+Rect RestoreRect(const Rect& workArea, int minGameWidth, int minGameHeight) noexcept {
+    const int left = std::max(0, (workArea.Width() - minGameWidth) / 2);
+    const int top = std::max(0, (workArea.Height() - minGameHeight) / 2);
+    return {left, top, left + minGameWidth, top + minGameHeight};
+}
+
+Rect FullScreenRect(const Rect& window, const Rect& clientOnScreen, int screenWidth, int screenHeight) noexcept {
+    return {window.left - clientOnScreen.left, window.top - clientOnScreen.top,
+            window.right - clientOnScreen.right + screenWidth, window.bottom - clientOnScreen.bottom + screenHeight};
+}
+
+Rect InitialBrowserRect(const EdgeSizes& e, const Rect& workArea) noexcept {
+    return {e.w[3], e.h[1], workArea.Width() - e.w[4], workArea.Height() - e.h[6]};
+}
+
+Point InitialButtonPosition(int entryX, int entryY, int type, const Rect& workArea) noexcept {
+    const int x = type == kLeftAnchoredType ? entryX : workArea.right + entryX;
+    return {x, workArea.top + entryY};
+}
+
+Point ButtonPosition(int entryX, int entryY, int type, int windowWidth, bool maximised,
+                     const EdgeSizes& e) noexcept {
+    int x;
+    if (type == kLeftAnchoredType) {
+        x = maximised ? entryX : entryX + e.w[3];
+    } else {
+        x = maximised ? windowWidth + entryX : windowWidth + entryX - e.w[4];
+    }
+    return {x, entryY};
+}
+
+Rect CheckBoxRect(Point button) noexcept { return {button.x - 20, button.y + 3, button.x - 6, button.y + 17}; }
+
+Rect BrowserRect(int windowWidth, int windowHeight, bool maximised, const EdgeSizes& e) noexcept {
+    if (maximised) return {0, e.h[1], windowWidth, windowHeight};
+    return {e.w[3], e.h[1], windowWidth - e.w[4], windowHeight - e.h[6]};
+}
+
+std::vector<FramePiece> FramePieces(int cw, int ch, WindowState state, const EdgeSizes& e) {
+    const int* w = e.w;
+    const int* h = e.h;
+    switch (state) {
+        case WindowState::FullScreen:
+            return {};
+        case WindowState::Maximised:
+            return {{1, {0, 0, cw, h[1]}}};
+        case WindowState::Normal:
+            break;
+    }
+    return {
+        {0, {0, 0, w[0], h[0]}},
+        {2, {cw - w[2], 0, cw, h[2]}},
+        {1, {w[0], 0, cw - w[2], h[1]}},
+        {3, {0, h[0], w[3], ch - h[5]}},
+        {4, {cw - w[4], h[2], cw, ch - h[7]}},
+        {5, {0, ch - h[5], w[5], ch}},
+        {7, {cw - w[7], ch - h[7], cw, ch}},
+        {6, {w[5], ch - h[6], cw - w[7], ch}},
+    };
+}
+
+int HitTest(Point p, const Rect& r, WindowState state, const EdgeSizes& e) noexcept {
+    if (state != WindowState::Normal) return kHitClient;
+    const int* w = e.w;
+    const int* h = e.h;
+    if (p.x <= r.left + w[0] && p.y <= r.top + h[0]) return kHitTopLeft;
+    if (p.x >= r.right - w[2] && p.y <= r.top + h[2]) return kHitTopRight;
+    if (p.x <= r.left + w[5] && p.y >= r.bottom - h[5]) return kHitBottomLeft;
+    if (p.x >= r.right - w[7] && p.y >= r.bottom - h[7]) return kHitBottomRight;
+    if (p.x <= r.left + w[3]) return kHitLeft;
+    if (p.x >= r.right - w[4]) return kHitRight;
+    if (p.y >= r.bottom - h[6]) return kHitBottom;
+    if (p.y >= r.top && p.y <= r.top + h[1]) return kHitCaption;
+    return kHitClient;
+}
+
+CursorShape CursorForHitCode(int hitCode) noexcept {
+    switch (hitCode) {
+        case kHitLeft:
+        case kHitRight:
+            return CursorShape::SizeWE;
+        case kHitTop:
+        case kHitBottom:
+            return CursorShape::SizeNS;
+        case kHitTopLeft:
+        case kHitBottomRight:
+            return CursorShape::SizeNWSE;
+        case kHitTopRight:
+        case kHitBottomLeft:
+            return CursorShape::SizeNESW;
+        default:
+            return CursorShape::Arrow;
+    }
+}
+
+bool InTopBand(int screenY, int normalTop, int topBandHeight) noexcept {
+    return normalTop < screenY && screenY < normalTop + topBandHeight;
+}
+
+Rect UserNameRect(int anchorX, const Rect& titleRect) noexcept {
+    return {anchorX - 100, titleRect.top, anchorX, titleRect.bottom};
+}
+
+Point ChatWindowPosition(const Rect& workArea, int width, int height) noexcept {
+    return {(workArea.right - width) / 2, (workArea.bottom - height) / 2};
+}
+
+Rect CorrectSizing(Rect r, int minWidth, int minHeight) noexcept {
+    if (r.Width() < minWidth) r.right = r.left + minWidth;
+    if (r.Height() < minHeight) r.bottom = r.top + minHeight;
+    return r;
+}
+
+}  // namespace game
