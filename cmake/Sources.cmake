@@ -7,6 +7,7 @@ set(GC_CORE_SOURCES
   config/PackageArchive.cpp
   config/SettingsDocument.cpp
   game/GameLayout.cpp
+  skin/FrameLayout.cpp
   util/Ccommon.cpp
   util/Md5.cpp
 )
@@ -18,5 +19,7 @@ set(GC_WIN_SOURCES
   framework/Sockets.cpp
   framework/WinApp.cpp
   framework/Window.cpp
+  skin/StandardDialog.cpp
+  skin/TranslucentDialog.cpp
   util/Ccommon_win.cpp
 )

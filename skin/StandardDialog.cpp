@@ -1,0 +1,61 @@
+#include "skin/StandardDialog.h"
+
+#include "config/LauncherConfig.h"
+
+namespace {
+
+// Looked up at run time, as the layered-window functions are not in every user32.
+using SetLayeredWindowAttributesFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
+
+void SetColourKey(HWND hwnd, COLORREF key) noexcept {
+    HMODULE user32 = ::LoadLibraryW(L"User32.DLL");
+    if (user32 == nullptr) return;
+    auto setAttributes = reinterpret_cast<SetLayeredWindowAttributesFn>(
+        reinterpret_cast<void*>(::GetProcAddress(user32, "SetLayeredWindowAttributes")));
+    if (setAttributes != nullptr) setAttributes(hwnd, key, 255, LWA_COLORKEY);
+    ::FreeLibrary(user32);
+}
+
+}  // namespace
+
+CStandardDialog::CStandardDialog(UINT templateId, COLORREF keyColour, framework::Window* parent) noexcept
+    : Dialog(templateId, parent), m_keyColour(keyColour) {}
+
+void CStandardDialog::CreateModelessAndShow() noexcept {
+    CreateModeless();
+    ::ShowWindow(Hwnd(), SW_SHOW);
+}
+
+void CStandardDialog::SetHandoverText(const char* text) noexcept { config::CopyField(m_handoverText, text); }
+
+LRESULT CStandardDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CTLCOLORDLG) return OnCtlColorDialog();
+    return Dialog::HandleMessage(message, wParam, lParam);
+}
+
+BOOL CStandardDialog::OnInitDialog() {
+    Dialog::OnInitDialog();
+    m_keyBrush.Reset(::CreateSolidBrush(m_keyColour));
+    ::SetWindowLongW(Hwnd(), GWL_EXSTYLE, ::GetWindowLongW(Hwnd(), GWL_EXSTYLE) | WS_EX_LAYERED);
+    SetColourKey(Hwnd(), m_keyColour);
+    return TRUE;
+}
+
+LRESULT CStandardDialog::OnCtlColorDialog() noexcept {
+    if (!m_keyBrush) return Default();
+    return reinterpret_cast<LRESULT>(m_keyBrush.Get());
+}
+
+void CStandardDialog::CloseParent() noexcept {
+    if (HWND parent = ::GetParent(Hwnd())) ::SendMessageW(parent, WM_CLOSE, 0, 0);
+}
+
+void CStandardDialog::OnOK() {
+    CloseParent();
+    Dialog::OnOK();
+}
+
+void CStandardDialog::OnCancel() {
+    CloseParent();
+    Dialog::OnCancel();
+}
