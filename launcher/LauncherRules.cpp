@@ -1,0 +1,40 @@
+#include "launcher/LauncherRules.h"
+
+namespace launcher {
+namespace {
+
+constexpr unsigned kReturn = 0x0D;
+constexpr unsigned kEscape = 0x1B;
+constexpr unsigned kF1 = 0x70;
+constexpr unsigned kF12 = 0x7B;
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+bool IsGamePage(const std::string& url, const std::string& gameHeader) {
+    return url.find(gameHeader) != std::string::npos && !Contains(url, kQqOAuthJump) && !Contains(url, kQqWebLogin);
+}
+
+bool RevealsPage(const std::string& url) { return !Contains(url, "about:blank") && !Contains(url, "javacript"); }
+
+std::string CaptionFromModulePath(const std::string& path) {
+    const std::string::size_type slash = path.rfind('\\');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string::size_type dot = name.rfind('.');
+    if (dot != std::string::npos) name.resize(dot);
+    return name;
+}
+
+KeyVerdict FrameKeyVerdict(unsigned vk, bool ctrlDown, bool shiftDown) noexcept {
+    if (vk == kReturn || vk == kEscape) return KeyVerdict::Skip;
+    if (vk >= kF1 && vk <= kF12) return KeyVerdict::Discard;
+    if (ctrlDown || shiftDown) return KeyVerdict::Discard;
+    return KeyVerdict::Pass;
+}
+
+KeyVerdict PageKeyVerdict(unsigned vk) noexcept {
+    return vk == kReturn || vk == kEscape ? KeyVerdict::Skip : KeyVerdict::Pass;
+}
+
+}  // namespace launcher

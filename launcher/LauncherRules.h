@@ -1,0 +1,36 @@
+#pragma once
+// The launcher's decisions about addresses and keys, as plain functions.
+#include <string>
+
+namespace launcher {
+
+// The QQ login pages pass through addresses that carry the game header too;
+// they belong to the login, not to the game. Host and path of each.
+constexpr char kQqOAuthJump[] = "graph.qq.com/oauth/login_jump";
+constexpr char kQqWebLogin[] = "xui.ptlogin2.qq.com/cgi-bin/xlogin";
+
+// A navigation to this address is the chosen game page (case-sensitive tests).
+bool IsGamePage(const std::string& url, const std::string& gameHeader);
+
+// A completed document with this address shows the launcher page. The
+// misspelt "javacript" is what the launcher has always matched; configured
+// pages rely on it.
+bool RevealsPage(const std::string& url);
+
+// The caption of the close confirmation: the program's file name without
+// folder and extension. A name without a "." is taken whole.
+std::string CaptionFromModulePath(const std::string& path);
+
+// What the launcher does with a key-down before the dialog manager sees it.
+enum class KeyVerdict {
+    Skip,     // not processed at all: Enter and Escape neither close nor press
+    Discard,  // taken and dropped
+    Pass,     // on to the dialog's own processing
+};
+// The frame's filter: Enter and Escape skipped, F1 to F12 and any key with
+// Ctrl or Shift held discarded.
+KeyVerdict FrameKeyVerdict(unsigned virtualKey, bool ctrlDown, bool shiftDown) noexcept;
+// The page dialog's filter: only Enter and Escape are skipped.
+KeyVerdict PageKeyVerdict(unsigned virtualKey) noexcept;
+
+}  // namespace launcher

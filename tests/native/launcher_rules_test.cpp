@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "launcher/LauncherRules.h"
+
+namespace {
+
+using namespace launcher;
+
+TEST(LauncherRules, TakesTheGamePageButNotTheQqLogin) {
+    struct Case {
+        const char* url;
+        const char* header;
+        bool game;
+    } cases[] = {
+        {"http://s1.game.example/gameheader/play?skey=3", "gameheader", true},
+        {"http://s1.game.example/GAMEHEADER/play", "gameheader", false},  // case-sensitive
+        {"http://login.example/", "gameheader", false},
+        {"https://graph.qq.com/oauth/login_jump?to=gameheader", "gameheader", false},
+        {"https://xui.ptlogin2.qq.com/cgi-bin/xlogin?u=gameheader", "gameheader", false},
+        {"https://graph.qq.com/oauth/other?gameheader", "gameheader", true},
+        {"about:blank", "", true},  // an empty header matches everything
+        {"https://graph.qq.com/oauth/login_jump", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsGamePage(c.url, c.header), c.game) << c.url;
+}
+
+TEST(LauncherRules, RevealsOnTheFirstRealDocument) {
+    EXPECT_FALSE(RevealsPage("about:blank"));
+    EXPECT_FALSE(RevealsPage("res://x/about:blank#"));
+    EXPECT_FALSE(RevealsPage("javacript:void(0)"));
+    EXPECT_TRUE(RevealsPage("javascript:void(0)"));
+    EXPECT_TRUE(RevealsPage("http://127.0.0.1/login.html"));
+    EXPECT_TRUE(RevealsPage(""));
+}
+
+TEST(LauncherRules, CloseCaptionIsTheProgramName) {
+    EXPECT_EQ(CaptionFromModulePath("C:\\Games\\My.Client\\GameClient.exe"), "GameClient");
+    EXPECT_EQ(CaptionFromModulePath("C:\\Games\\game.v2.exe"), "game.v2");
+    EXPECT_EQ(CaptionFromModulePath("C:\\Games\\GameClient"), "GameClient");
+    EXPECT_EQ(CaptionFromModulePath("GameClient.exe"), "GameClient");
+}
+
+TEST(LauncherRules, KeyFilters) {
+    struct Case {
+        unsigned vk;
+        bool ctrl, shift;
+        KeyVerdict frame, page;
+    } cases[] = {
+        {0x0D, false, false, KeyVerdict::Skip, KeyVerdict::Skip},
+        {0x1B, true, false, KeyVerdict::Skip, KeyVerdict::Skip},
+        {0x70, false, false, KeyVerdict::Discard, KeyVerdict::Pass},  // F1
+        {0x74, false, false, KeyVerdict::Discard, KeyVerdict::Pass},  // F5
+        {0x7B, false, false, KeyVerdict::Discard, KeyVerdict::Pass},  // F12
+        {0x7C, false, false, KeyVerdict::Pass, KeyVerdict::Pass},     // F13
+        {'R', true, false, KeyVerdict::Discard, KeyVerdict::Pass},
+        {'A', false, true, KeyVerdict::Discard, KeyVerdict::Pass},
+        {'A', false, false, KeyVerdict::Pass, KeyVerdict::Pass},
+        {'7', false, false, KeyVerdict::Pass, KeyVerdict::Pass},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FrameKeyVerdict(c.vk, c.ctrl, c.shift), c.frame) << c.vk;
+        EXPECT_EQ(PageKeyVerdict(c.vk), c.page) << c.vk;
+    }
+}
+
+}  // namespace
