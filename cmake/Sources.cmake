@@ -7,6 +7,7 @@ set(GC_CORE_SOURCES
   config/PackageArchive.cpp
   config/SettingsDocument.cpp
   game/GameLayout.cpp
+  game/GameRules.cpp
   launcher/LauncherRules.cpp
   skin/FrameLayout.cpp
   util/Ccommon.cpp
