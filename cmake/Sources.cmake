@@ -21,6 +21,7 @@ set(GC_WIN_SOURCES
   framework/Sockets.cpp
   framework/WinApp.cpp
   framework/Window.cpp
+  game/GameDialogCallback.cpp
   skin/StandardDialog.cpp
   skin/TranslucentDialog.cpp
   util/Ccommon_win.cpp

@@ -1,0 +1,160 @@
+// window.external as the page's script engine calls it: by name, then by
+// dispatch id with the arguments last first.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <oleauto.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/GameDialogCallback.h"
+
+namespace {
+
+class RecordingHost : public IGameScriptHost {
+public:
+    void EndGameFromPage(bool relaunch) override { calls.push_back(relaunch ? "end+relaunch" : "end"); }
+    void SetPageLink(const char* link) override { calls.push_back(std::string("link:") + link); }
+    void SetPageTitle(const char* text) override { calls.push_back(std::string("title:") + text); }
+    void ShowChatButtonAgain() override { calls.push_back("show chat button"); }
+    void ForwardChatCall(DISPID id, DISPPARAMS* params) override {
+        calls.push_back("chat:" + std::to_string(id) + ":" + std::to_string(params != nullptr ? params->cArgs : 0));
+    }
+    void RelayoutIfRestored() override { calls.push_back("relayout"); }
+
+    std::vector<std::string> calls;
+};
+
+RecordingHost* g_host = nullptr;
+IGameScriptHost* CurrentHost() { return g_host; }
+
+// Variants that free their strings.
+struct Args {
+    std::vector<VARIANT> slots;
+    ~Args() {
+        for (VARIANT& v : slots) ::VariantClear(&v);
+    }
+    // Given in written order; stored last first as script engines do.
+    Args& Text(const wchar_t* text) {
+        VARIANT v;
+        ::VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = ::SysAllocString(text);
+        slots.insert(slots.begin(), v);
+        return *this;
+    }
+    Args& Int(VARTYPE type, int value) {
+        VARIANT v;
+        ::VariantInit(&v);
+        v.vt = type;
+        v.intVal = value;
+        slots.insert(slots.begin(), v);
+        return *this;
+    }
+    DISPPARAMS Params() { return DISPPARAMS{slots.data(), nullptr, static_cast<UINT>(slots.size()), 0}; }
+};
+
+class ScriptBridge : public ::testing::Test {
+protected:
+    void SetUp() override { g_host = &m_host; }
+    void TearDown() override { g_host = nullptr; }
+
+    HRESULT Call(DISPID id, Args& args) {
+        DISPPARAMS params = args.Params();
+        return m_object.Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    }
+
+    RecordingHost m_host;
+    GameDialogCallback m_object{&CurrentHost};
+};
+
+TEST_F(ScriptBridge, NamesAreExactAndCaseSensitive) {
+    struct Case {
+        const wchar_t* name;
+        HRESULT hr;
+        DISPID id;
+    } cases[] = {
+        {L"JsCallClient", S_OK, 100}, {L"getGsName", S_OK, 101},     {L"getNewMsg", S_OK, 102},
+        {L"Is360Game", S_OK, 103},    {L"jscallclient", E_NOTIMPL, -7}, {L"JsCallClient ", E_NOTIMPL, -7},
+    };
+    for (const Case& c : cases) {
+        DISPID id = -7;
+        LPOLESTR names[] = {const_cast<LPOLESTR>(c.name), const_cast<LPOLESTR>(L"ignored")};
+        EXPECT_EQ(m_object.GetIDsOfNames(IID_NULL, names, 2, 0, &id), c.hr);
+        EXPECT_EQ(id, c.id);
+    }
+}
+
+TEST_F(ScriptBridge, ActionsAreReadFromIntegersAndTextsOnly) {
+    struct Case {
+        const char* what;
+        std::function<void(Args&)> build;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"VT_I4 6 does nothing", [](Args& a) { a.Int(VT_I4, 6).Text(L"S1"); }, {}},
+        {"text 6 sets the title", [](Args& a) { a.Text(L"6").Text(L"S1"); }, {"title:S1"}},
+        {"VT_INT 6 sets the title", [](Args& a) { a.Int(VT_INT, 6).Text(L"S2"); }, {"title:S2"}},
+        {"VT_UINT 4 sets the link", [](Args& a) { a.Int(VT_UINT, 4).Text(L"http://x/?a=1"); }, {"link:http://x/?a=1"}},
+        {"text 1 ends", [](Args& a) { a.Text(L"1"); }, {"end"}},
+        {"text 2 relaunches", [](Args& a) { a.Text(L"2abc"); }, {"end+relaunch"}},
+        {"text 12 is no action", [](Args& a) { a.Text(L"12").Text(L"x"); }, {}},
+        {"6 without text", [](Args& a) { a.Text(L"6"); }, {}},
+        {"6 with a number", [](Args& a) { a.Text(L"6").Int(VT_INT, 5); }, {}},
+        {"no arguments", [](Args&) {}, {}},
+        {"Chinese title", [](Args& a) { a.Text(L" 6").Text(L"服务器"); }, {"title:\xb7\xfe\xce\xf1\xc6\xf7"}},
+    };
+    for (const Case& c : cases) {
+        m_host.calls.clear();
+        Args args;
+        c.build(args);
+        EXPECT_EQ(Call(100, args), S_OK) << c.what;
+        EXPECT_EQ(m_host.calls, c.expected) << c.what;
+    }
+}
+
+TEST_F(ScriptBridge, ATitleTooLongForItsBufferIsDropped) {
+    const std::wstring longText(300, L'x');
+    Args args;
+    args.Text(L"6").Text(longText.c_str());
+    Call(100, args);
+    EXPECT_TRUE(m_host.calls.empty());
+}
+
+TEST_F(ScriptBridge, ChatCallsGoToTheChatWindow) {
+    Args name;
+    name.Text(L"GM");
+    EXPECT_EQ(Call(101, name), S_OK);
+    Args none;
+    EXPECT_EQ(Call(102, none), S_OK);
+    EXPECT_EQ(Call(103, none), S_OK);
+    EXPECT_EQ(Call(999, none), S_OK);
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"show chat button", "chat:101:1", "chat:102:0", "relayout"}));
+}
+
+TEST_F(ScriptBridge, WithoutAGameWindowChatCallsAnswerFalse) {
+    g_host = nullptr;
+    Args args;
+    args.Text(L"1");
+    EXPECT_EQ(Call(100, args), S_OK);
+    EXPECT_EQ(Call(101, args), S_FALSE);
+    EXPECT_EQ(Call(102, args), S_FALSE);
+    EXPECT_EQ(Call(103, args), S_FALSE);
+}
+
+TEST_F(ScriptBridge, ReferenceCountNeverFreesAndNeverGoesBelowZero) {
+    EXPECT_EQ(m_object.AddRef(), 2u);
+    EXPECT_EQ(m_object.Release(), 1u);
+    EXPECT_EQ(m_object.Release(), 0u);
+    EXPECT_EQ(m_object.Release(), 0u);
+    IUnknown* unknown = nullptr;
+    EXPECT_EQ(m_object.QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+    EXPECT_EQ(unknown, static_cast<IUnknown*>(static_cast<IDispatch*>(&m_object)));
+    void* other = reinterpret_cast<void*>(1);
+    EXPECT_EQ(m_object.QueryInterface(IID_IClassFactory, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+    UINT count = 7;
+    EXPECT_EQ(m_object.GetTypeInfoCount(&count), E_NOTIMPL);
+}
+
+}  // namespace
