@@ -22,6 +22,7 @@ set(GC_WIN_SOURCES
   framework/WinApp.cpp
   framework/Window.cpp
   game/GameDialogCallback.cpp
+  game/GameServices.cpp
   skin/StandardDialog.cpp
   skin/TranslucentDialog.cpp
   util/Ccommon_win.cpp

@@ -1,0 +1,134 @@
+#include "game/GameServices.h"
+
+#include <mmsystem.h>
+#include <shellapi.h>
+#include <wininet.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace game {
+
+TrayIcon::~TrayIcon() { Remove(); }
+
+bool TrayIcon::Add(HWND owner, HICON icon, const char* tip) noexcept {
+    Remove();
+    m_data = NOTIFYICONDATAW{};
+    m_data.cbSize = sizeof m_data;
+    m_data.hWnd = owner;
+    m_data.uID = kTrayIconId;
+    m_data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    m_data.uCallbackMessage = kTrayMessage;
+    m_data.hIcon = icon;
+    // The tip holds 63 characters of the setting, whatever its code page.
+    char narrow[64] = {};
+    lstrcpynA(narrow, tip != nullptr ? tip : "", sizeof narrow);
+    ::MultiByteToWideChar(CP_ACP, 0, narrow, -1, m_data.szTip, 64);
+    m_shown = ::Shell_NotifyIconW(NIM_ADD, &m_data) != FALSE;
+    return m_shown;
+}
+
+void TrayIcon::Remove() noexcept {
+    if (!m_shown) return;
+    ::Shell_NotifyIconW(NIM_DELETE, &m_data);
+    m_shown = false;
+}
+
+bool BlinkTimer::Start(HWND target, UINT message, UINT periodMs) noexcept {
+    Stop();
+    m_target = Target{target, message};
+    m_id = ::timeSetEvent(periodMs, 100, &BlinkTimer::Tick, reinterpret_cast<DWORD_PTR>(&m_target),
+                          TIME_PERIODIC | TIME_CALLBACK_FUNCTION | TIME_KILL_SYNCHRONOUS);
+    return m_id != 0;
+}
+
+void BlinkTimer::Stop() noexcept {
+    if (m_id == 0) return;
+    // Synchronous: no tick runs after this returns.
+    ::timeKillEvent(m_id);
+    m_id = 0;
+}
+
+void CALLBACK BlinkTimer::Tick(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) noexcept {
+    const auto* target = reinterpret_cast<const Target*>(user);
+    ::PostMessageW(target->window, target->message, 0, 0);
+}
+
+int ClearUrlCache() noexcept {
+    int deleted = 0;
+    DWORD size = 0;
+    HANDLE find = ::FindFirstUrlCacheEntryW(nullptr, nullptr, &size);
+    if (find != nullptr) {  // an entry that fits no buffer at all cannot be
+        ::FindCloseUrlCache(find);
+        return 0;
+    }
+    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return 0;
+    std::vector<std::uint8_t> buffer(size);
+    auto* entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOW*>(buffer.data());
+    find = ::FindFirstUrlCacheEntryW(nullptr, entry, &size);
+    if (find == nullptr) return 0;
+    if (::DeleteUrlCacheEntryW(entry->lpszSourceUrlName)) ++deleted;
+    for (;;) {
+        size = static_cast<DWORD>(buffer.size());
+        if (::FindNextUrlCacheEntryW(find, entry, &size)) {
+            if (::DeleteUrlCacheEntryW(entry->lpszSourceUrlName)) ++deleted;
+            continue;
+        }
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+        buffer.resize(size);
+        entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOW*>(buffer.data());
+        size = static_cast<DWORD>(buffer.size());
+        if (!::FindNextUrlCacheEntryW(find, entry, &size)) break;
+        if (::DeleteUrlCacheEntryW(entry->lpszSourceUrlName)) ++deleted;
+    }
+    ::FindCloseUrlCache(find);
+    return deleted;
+}
+
+namespace {
+
+std::wstring ProgramPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+}  // namespace
+
+bool RelaunchSelf() noexcept {
+    try {
+        const std::wstring path = ProgramPath();
+        if (path.empty()) return false;
+        std::wstring commandLine = L"\"" + path + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &process)) {
+            return false;
+        }
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::wstring ProgramName() {
+    std::wstring name = ProgramPath();
+    const std::wstring::size_type slash = name.rfind(L'\\');
+    if (slash != std::wstring::npos) name.erase(0, slash + 1);
+    const std::wstring::size_type dot = name.rfind(L'.');
+    if (dot != std::wstring::npos) name.resize(dot);
+    return name;
+}
+
+}  // namespace game

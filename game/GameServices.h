@@ -1,0 +1,68 @@
+#pragma once
+// System services of the game window: the notification-area icon, the blink
+// timer, clearing the browser's URL cache and starting the program again.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+namespace game {
+
+// The icon's callback message and identifier.
+constexpr UINT kTrayMessage = 0x5F4;
+constexpr UINT kTrayIconId = 128;
+
+// The game's icon in the notification area while the window hides there.
+class TrayIcon {
+public:
+    TrayIcon() noexcept = default;
+    ~TrayIcon();
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+
+    // `tip` is the setting's text in the system code page.
+    bool Add(HWND owner, HICON icon, const char* tip) noexcept;
+    void Remove() noexcept;
+    bool IsShown() const noexcept { return m_shown; }
+
+private:
+    NOTIFYICONDATAW m_data{};
+    bool m_shown = false;
+};
+
+// A periodic multimedia timer whose ticks arrive as `message` posted to a
+// window: the timer's own thread never touches the window's state.
+class BlinkTimer {
+public:
+    BlinkTimer() noexcept = default;
+    ~BlinkTimer() { Stop(); }
+    BlinkTimer(const BlinkTimer&) = delete;
+    BlinkTimer& operator=(const BlinkTimer&) = delete;
+
+    bool Start(HWND target, UINT message, UINT periodMs) noexcept;
+    void Stop() noexcept;
+    bool IsRunning() const noexcept { return m_id != 0; }
+    UINT Id() const noexcept { return m_id; }
+
+private:
+    static void CALLBACK Tick(UINT id, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) noexcept;
+
+    struct Target {
+        HWND window;
+        UINT message;
+    };
+    Target m_target{};
+    UINT m_id = 0;
+};
+
+// Deletes every entry of the URL cache (the browser's temporary files).
+// Answers how many entries were deleted.
+int ClearUrlCache() noexcept;
+
+// Starts the running program again, without arguments; does not wait.
+bool RelaunchSelf() noexcept;
+
+// The running program's file name without folder and extension.
+std::wstring ProgramName();
+
+}  // namespace game
