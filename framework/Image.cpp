@@ -52,6 +52,12 @@ std::uint32_t CImage::PixelAt(int x, int y) const noexcept {
     return m_bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
 }
 
+HBITMAP CImage::Detach() noexcept {
+    const HBITMAP bitmap = m_bitmap.Release();
+    Destroy();
+    return bitmap;
+}
+
 void CImage::Destroy() noexcept {
     m_bitmap.Reset();
     m_bits = nullptr;

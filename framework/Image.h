@@ -29,6 +29,8 @@ public:
     // Pixel (x, y) as 0xAARRGGBB; the picture must not be null.
     std::uint32_t PixelAt(int x, int y) const noexcept;
     void Destroy() noexcept;
+    // Hands the bitmap over to a new owner; the picture is null afterwards.
+    HBITMAP Detach() noexcept;
 
 private:
     UniqueBitmap m_bitmap;
