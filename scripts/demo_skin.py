@@ -94,8 +94,10 @@ def band_colour(y, height):
     trim = height - 6
     if y == 0:
         return (34, 3, 5)
-    if y < 4:
-        return tuple(a + (b - a) * (y - 1) / 3 for a, b in zip((134, 30, 28), (88, 9, 13)))
+    if y == 1:
+        return (150, 104, 44)
+    if y < 5:
+        return tuple(a + (b - a) * (y - 2) / 3 for a, b in zip((128, 26, 26), (86, 8, 12)))
     if y < trim:
         return LACQUER
     if y == trim:
@@ -187,8 +189,7 @@ def icon_shapes(name, cx, cy, s):
         for sx in (-1, 1):
             for sy in (-1, 1):
                 x, y = cx + sx * h, cy + sy * h * 0.85
-                shapes += [Segment(x, y, x - sx * k, y, w), Segment(x, y, x, y - sy * k, w),
-                           Segment(x - sx * k * 1.1, y - sy * k * 1.1, x - sx * k * 0.35, y - sy * k * 0.35, w * 0.8)]
+                shapes += [Segment(x, y, x - sx * k, y, w), Segment(x, y, x, y - sy * k, w)]
         return shapes
     if name == "tray":
         tray = [Segment(cx - h, cy + h * 0.2, cx - h, cy + h * 0.85, w), Segment(cx - h, cy + h * 0.85, cx + h, cy + h * 0.85, w),
