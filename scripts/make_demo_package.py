@@ -1,51 +1,82 @@
 #!/usr/bin/env python3
-"""Makes the demo's config.zip: demo/cg.txt stored in GBK and the pictures
-drawn here. Usage: make_demo_package.py OUT.zip"""
-import math
+"""Makes the demo's config.zip: demo/cg.txt stored in GBK with CRLF line ends,
+and every picture the client reads, drawn from the settings' own numbers.
+
+  make_demo_package.py OUT.zip [--game] [--port N] [--bad-sign]
+
+--game       the game variant: firstUrl names a game page of the demo
+             service, so the client opens the game window at once.
+--port N     the demo service's port in every address (default 8321).
+--bad-sign   a sign key the service does not know, to show what a wrong
+             `sign` setting looks like: every signed lookup is refused.
+"""
+import argparse
 import os
-import struct
+import re
 import sys
 import zipfile
-import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# No byte-code caches in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+
+import demo_skin  # noqa: E402
+
+DEFAULT_PORT = 8321
+SOURCE = os.path.join(ROOT, "demo", "cg.txt")
+# Server 1, reached without the launcher. skey must be followed by another
+# parameter: the client takes the server number only from "skey=N&".
+GAME_PATH = "/game/play.html?sid=1&skey=1&from=client"
+BAD_SIGN = "not-the-platform-key"
 
 
-def png(width, height, pixel):
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        for x in range(width):
-            raw.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+def set_global(text, key, value):
+    """The document with `key` of section global set to `value` (the line is
+    replaced where it is, so comments and order stay)."""
+    pattern = re.compile(r"^(%s)[ \t]*=.*$" % re.escape(key), re.MULTILINE | re.IGNORECASE)
+    if not pattern.search(text):
+        raise ValueError("cg.txt has no %s line" % key)
+    return pattern.sub(lambda m: "%s=%s" % (m.group(1), value), text, count=1)
 
 
-def background(width=640, height=420, radius=28, soft=10):
-    """A rounded panel with a soft alpha edge and a night-blue gradient."""
-    def pixel(x, y):
-        dx = max(radius - x, 0, x - (width - 1 - radius))
-        dy = max(radius - y, 0, y - (height - 1 - radius))
-        outside = math.hypot(dx, dy) - (radius - soft)
-        alpha = 255 if outside <= 0 else max(0, int(255 * (1 - outside / soft)))
-        t = y / height
-        r, g, b = int(20 + 40 * t), int(30 + 50 * t), int(70 + 90 * t)
-        return (r, g, b, alpha)
-    return png(width, height, pixel)
+def settings_text(port=DEFAULT_PORT, game=False, bad_sign=False, source=SOURCE):
+    with open(source, encoding="utf-8") as f:
+        text = f.read()
+    text = text.replace("127.0.0.1:%d" % DEFAULT_PORT, "127.0.0.1:%d" % port)
+    text = re.sub(r"^port=.*$", "port=%d" % port, text, count=1, flags=re.MULTILINE)
+    if game:
+        text = set_global(text, "firstUrl", "http://127.0.0.1:%d%s" % (port, GAME_PATH))
+    if bad_sign:
+        text = set_global(text, "sign", BAD_SIGN)
+    return text
+
+
+def build(out, port=DEFAULT_PORT, game=False, bad_sign=False):
+    text = settings_text(port, game, bad_sign)
+    pictures = demo_skin.package_pictures(demo_skin.Settings(text))
+    # The client reads the document in the system code page, GBK on a Chinese
+    # system; no byte-order mark, which would hide the first section.
+    document = text.replace("\r\n", "\n").replace("\n", "\r\n").encode("gbk")
+    entries = [("config/cg.txt", document)] + sorted(pictures.items())
+    with zipfile.ZipFile(out, "w") as z:
+        for name, data in entries:
+            # A fixed date, so that the same sources make the same package.
+            info = zipfile.ZipInfo(name, date_time=(2026, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.external_attr = 0o644 << 16
+            z.writestr(info, data)
+    return out
 
 
 def main():
-    out = sys.argv[1]
-    with open(os.path.join(ROOT, "demo", "cg.txt"), encoding="utf-8") as f:
-        settings = f.read().replace("\n", "\r\n").encode("gbk")
-    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
-        z.writestr("config/cg.txt", settings)
-        z.writestr("config/main1.png", background())
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("out")
+    parser.add_argument("--game", action="store_true")
+    parser.add_argument("--port", type=int, default=DEFAULT_PORT)
+    parser.add_argument("--bad-sign", action="store_true")
+    args = parser.parse_args()
+    build(args.out, args.port, args.game, args.bad_sign)
 
 
 if __name__ == "__main__":
