@@ -12,10 +12,14 @@ set(GC_CORE_SOURCES
 
 set(GC_WIN_SOURCES
   config/ConfigStore.cpp
+  framework/ActiveX.cpp
   framework/Dialog.cpp
   framework/Image.cpp
   framework/Sockets.cpp
   framework/WinApp.cpp
   framework/Window.cpp
   util/Ccommon_win.cpp
+  web/WebBrowser.cpp
+  web/WebPage.cpp
+  web/WebUIController.cpp
 )
