@@ -97,7 +97,8 @@ public:
     // NavigateComplete2 and DocumentComplete. A frame's events travel
     // through its top-level control's connection point.
     virtual bool Load(const std::wstring& url) = 0;
-    // A new frame inside the current page; not loaded yet.
+    // A new frame inside the current page, not loaded yet. It ends when
+    // this browser loads another page.
     virtual FakeWebBrowser* AddFrame() = 0;
 
 protected:
