@@ -873,6 +873,16 @@ FakeWebBrowser* FakeWebBrowser::ForHost(HWND host) {
     return nullptr;
 }
 
+FakeWebBrowser* FakeWebBrowser::Find(IUnknown* object) {
+    if (object == nullptr) return nullptr;
+    ComPtr<IDispatch> dispatch;
+    if (FAILED(object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch.Put())))) return nullptr;
+    for (BrowserObject* browser : Live()) {
+        if (browser->Dispatch() == dispatch.Get()) return browser;
+    }
+    return nullptr;
+}
+
 size_t FakeWebBrowser::LiveCount() { return Live().size(); }
 
 FakeWebBrowserRegistration::FakeWebBrowserRegistration() {

@@ -72,6 +72,8 @@ class FakeWebBrowser {
 public:
     // The top-level control in place in `host` (its client site's window).
     static FakeWebBrowser* ForHost(HWND host);
+    // The stand-in behind any of its interfaces, or null.
+    static FakeWebBrowser* Find(IUnknown* object);
     // Browser objects alive, top-level controls and frames.
     static size_t LiveCount();
 
