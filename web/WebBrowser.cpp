@@ -43,7 +43,10 @@ VARIANT Absent() noexcept {
 
 CWebBrowser::CWebBrowser() noexcept : m_black(::CreateSolidBrush(RGB(0, 0, 0))) {}
 
-CWebBrowser::~CWebBrowser() = default;
+CWebBrowser::~CWebBrowser() {
+    // The window ends while the brush it paints with still exists.
+    DestroyWindow();
+}
 
 bool CWebBrowser::Create(const char* text, DWORD style, const RECT& rect, HWND parent, UINT id) noexcept {
     try {

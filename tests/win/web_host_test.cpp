@@ -147,12 +147,24 @@ TEST_F(WebHostTest, ForwardedCallsReachTheControlByDispatchId) {
 }
 
 TEST_F(WebHostTest, NavigateConvertsSystemCodePageText) {
-    // "é" in the process's ANSI code page.
-    const char* url = ::GetACP() == 1252 ? "http://x/caf\xE9" : ::GetACP() == CP_UTF8 ? "http://x/caf\xC3\xA9" : nullptr;
-    if (url == nullptr) GTEST_SKIP() << "code page " << ::GetACP();
-    m_host->Navigate(url);
-    ASSERT_FALSE(m_fake->Calls().empty());
-    EXPECT_EQ(m_fake->Calls().back().args[0].Text(), L"http://x/caf\u00E9");
+    struct Case {
+        UINT codePage;
+        const char* url;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {936, "http://x/?s=\xB7\xFE", L"http://x/?s=\u670D"},  // GBK
+        {1252, "http://x/caf\xE9", L"http://x/caf\u00E9"},
+        {CP_UTF8, "http://x/caf\xC3\xA9", L"http://x/caf\u00E9"},
+    };
+    for (const Case& c : cases) {
+        if (c.codePage != ::GetACP()) continue;
+        m_host->Navigate(c.url);
+        ASSERT_FALSE(m_fake->Calls().empty());
+        EXPECT_EQ(m_fake->Calls().back().args[0].Text(), c.expected);
+        return;
+    }
+    GTEST_SKIP() << "no case for code page " << ::GetACP();
 }
 
 TEST_F(WebHostTest, RedrawSwitchReachesTheControlWindow) {

@@ -679,6 +679,7 @@ private:
             ::DestroyWindow(m_hwnd);
             m_hwnd = nullptr;
         }
+        m_host = nullptr;
         if (m_inPlaceSite) m_inPlaceSite->OnInPlaceDeactivate();
         m_inPlaceSite.Reset();
     }
