@@ -16,6 +16,7 @@ set(GC_CORE_SOURCES
 
 set(GC_WIN_SOURCES
   config/ConfigStore.cpp
+  framework/ActiveX.cpp
   framework/Dialog.cpp
   framework/Image.cpp
   framework/Sockets.cpp
@@ -26,4 +27,7 @@ set(GC_WIN_SOURCES
   skin/StandardDialog.cpp
   skin/TranslucentDialog.cpp
   util/Ccommon_win.cpp
+  web/WebBrowser.cpp
+  web/WebPage.cpp
+  web/WebUIController.cpp
 )

@@ -1,0 +1,53 @@
+#pragma once
+// ActiveX containment: a child window of ours that holds one control,
+// in-place active over its whole client area. The control's events reach
+// the parent window's OnControlEvent under this window's control id.
+#include <windows.h>
+#include <ole2.h>
+
+#include <initializer_list>
+#include <memory>
+
+#include "framework/Window.h"
+
+namespace framework {
+
+class ControlSite;
+
+class ControlWindow : public Window {
+public:
+    ControlWindow() noexcept;
+    ~ControlWindow() override;
+
+    // Creates the window and the control of the class (in-process only)
+    // inside it. `events` names the control's source interface; without it
+    // the control's own class information is asked for its default one.
+    // Answers whether the control is in place with a window of its own.
+    bool CreateControl(const CLSID& clsid, const wchar_t* text, DWORD style, const RECT& rect, HWND parent, UINT id,
+                       const IID* events = nullptr) noexcept;
+    // Shuts the control down and lets it go; the window stays.
+    void DestroyControl() noexcept;
+
+    // The control, without a reference added; null when there is none.
+    IUnknown* GetControlUnknown() const noexcept;
+    // The control's own in-place window, or null.
+    HWND ControlHwnd() const noexcept;
+
+    // One call through the control's IDispatch. The arguments are given in
+    // written order (they travel last-first); a property write passes its
+    // one value as the named DISPID_PROPERTYPUT argument. `result` may be
+    // null. At most 8 arguments.
+    HRESULT InvokeHelper(DISPID dispid, WORD flags, VARIANT* result,
+                         std::initializer_list<VARIANT> args = {}) noexcept;
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void FitControl() noexcept;
+    void ForwardRedraw(WPARAM redraw) noexcept;
+
+    std::unique_ptr<ControlSite> m_site;
+};
+
+}  // namespace framework

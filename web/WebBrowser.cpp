@@ -1,0 +1,148 @@
+#include "web/WebBrowser.h"
+
+#include <exdisp.h>
+#include <oleauto.h>
+
+#include <string>
+
+namespace {
+
+// The IWebBrowser2 members the host reaches, by dispatch id.
+constexpr DISPID kNavigate = 104;
+constexpr DISPID kDocument = 203;
+constexpr DISPID kWidth = 208;
+constexpr DISPID kHeight = 209;
+constexpr DISPID kSilent = 551;
+
+std::wstring FromAnsi(const char* text) {
+    if (text == nullptr || *text == '\0') return {};
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (length <= 0) return {};
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], length);
+    wide.resize(static_cast<size_t>(length - 1));
+    return wide;
+}
+
+VARIANT Long(long value) noexcept {
+    VARIANT v;
+    V_VT(&v) = VT_I4;
+    V_I4(&v) = value;
+    return v;
+}
+
+// An optional argument the caller leaves out.
+VARIANT Absent() noexcept {
+    VARIANT v;
+    V_VT(&v) = VT_ERROR;
+    V_ERROR(&v) = DISP_E_PARAMNOTFOUND;
+    return v;
+}
+
+}  // namespace
+
+CWebBrowser::CWebBrowser() noexcept : m_black(::CreateSolidBrush(RGB(0, 0, 0))) {}
+
+CWebBrowser::~CWebBrowser() {
+    // The window ends while the brush it paints with still exists.
+    DestroyWindow();
+}
+
+bool CWebBrowser::Create(const char* text, DWORD style, const RECT& rect, HWND parent, UINT id) noexcept {
+    try {
+        return CreateControl(CLSID_WebBrowser, FromAnsi(text).c_str(), style, rect, parent, id,
+                             &DIID_DWebBrowserEvents2);
+    } catch (...) {
+        return false;
+    }
+}
+
+HRESULT CWebBrowser::Navigate(const char* url) noexcept {
+    BSTR text = nullptr;
+    try {
+        const std::wstring wide = FromAnsi(url);
+        text = ::SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    if (text == nullptr) return E_OUTOFMEMORY;
+    VARIANT address;
+    V_VT(&address) = VT_BSTR;
+    V_BSTR(&address) = text;
+    const HRESULT hr = InvokeHelper(kNavigate, DISPATCH_METHOD, nullptr, {address, Absent(), Absent(), Absent(), Absent()});
+    ::SysFreeString(text);
+    return hr;
+}
+
+framework::ComPtr<IDispatch> CWebBrowser::get_Document() noexcept {
+    VARIANT result;
+    ::VariantInit(&result);
+    framework::ComPtr<IDispatch> document;
+    if (SUCCEEDED(InvokeHelper(kDocument, DISPATCH_PROPERTYGET, &result)) && V_VT(&result) == VT_DISPATCH) {
+        document = framework::ComPtr<IDispatch>::Attach(V_DISPATCH(&result));
+        V_VT(&result) = VT_EMPTY;
+    }
+    ::VariantClear(&result);
+    return document;
+}
+
+HRESULT CWebBrowser::put_Width(long pixels) noexcept { return InvokeHelper(kWidth, DISPATCH_PROPERTYPUT, nullptr, {Long(pixels)}); }
+
+HRESULT CWebBrowser::put_Height(long pixels) noexcept {
+    return InvokeHelper(kHeight, DISPATCH_PROPERTYPUT, nullptr, {Long(pixels)});
+}
+
+HRESULT CWebBrowser::put_Silent(bool silent) noexcept {
+    VARIANT flag;
+    V_VT(&flag) = VT_BOOL;
+    V_BOOL(&flag) = silent ? VARIANT_TRUE : VARIANT_FALSE;
+    return InvokeHelper(kSilent, DISPATCH_PROPERTYPUT, nullptr, {flag});
+}
+
+LRESULT CWebBrowser::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CTLCOLORMSGBOX:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORSTATIC: return OnCtlColor();
+        case WM_PAINT: OnPaint(); return 0;
+        default: return ControlWindow::HandleMessage(message, wParam, lParam);
+    }
+}
+
+// The default handling still runs (it may set colours on the DC), but
+// whatever brush it proposes, the answer is black.
+LRESULT CWebBrowser::OnCtlColor() noexcept {
+    Default();
+    return reinterpret_cast<LRESULT>(m_black.Get());
+}
+
+void CWebBrowser::OnPaint() noexcept {
+    framework::PaintScope paint(Hwnd());
+    RECT client{};
+    ::GetClientRect(Hwnd(), &client);
+    ::FillRect(paint.Dc(), &client, m_black.Get());
+}
+
+CWebBrowserEx::~CWebBrowserEx() {
+    // The control must never call into the handler once it is gone: the
+    // event connection ends first, then the control with its documents
+    // (which let go of the handler), and only then the handler itself.
+    m_controller.SetWebBrowser(nullptr);
+    DestroyWindow();
+    DestroyControl();
+}
+
+bool CWebBrowserEx::AttachUIHandler() noexcept {
+    IUnknown* control = GetControlUnknown();
+    if (control == nullptr) return false;
+    framework::ComPtr<IWebBrowser2> browser;
+    if (FAILED(control->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(browser.Put()))) || !browser) {
+        return false;
+    }
+    m_controller.SetWebBrowser(browser.Get());
+    return true;
+}

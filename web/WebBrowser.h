@@ -1,0 +1,56 @@
+#pragma once
+// The browser control host: a child window holding the Internet Explorer
+// WebBrowser control, painted black behind it. The owner decides what to
+// load and receives the control's events through OnControlEvent.
+#include <windows.h>
+#include <ole2.h>
+
+#include "framework/ActiveX.h"
+#include "framework/ComPtr.h"
+#include "framework/Gdi.h"
+#include "web/WebUIController.h"
+
+class CWebBrowser : public framework::ControlWindow {
+public:
+    CWebBrowser() noexcept;
+    ~CWebBrowser() override;
+
+    // Creates the host window as child `id` of `parent` with the control in
+    // it. Answers whether the control window exists.
+    bool Create(const char* text, DWORD style, const RECT& rect, HWND parent, UINT id) noexcept;
+
+    // Forwarded to the control's IWebBrowser2 by dispatch id. The answers
+    // are the dispatch calls' own; the owners may ignore them.
+    HRESULT Navigate(const char* url) noexcept;
+    framework::ComPtr<IDispatch> get_Document() noexcept;
+    HRESULT put_Width(long pixels) noexcept;
+    HRESULT put_Height(long pixels) noexcept;
+    HRESULT put_Silent(bool silent) noexcept;
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    LRESULT OnCtlColor() noexcept;
+    void OnPaint() noexcept;
+
+    framework::UniqueBrush m_black;
+};
+
+class CWebBrowserEx : public CWebBrowser {
+public:
+    CWebBrowserEx() noexcept = default;
+    ~CWebBrowserEx() override;
+
+    // Pages of this host see `external` as window.external. No reference
+    // is taken: the owner keeps the object for the life of the host.
+    void SetExternal(IDispatch* external) noexcept { m_controller.SetExternal(external); }
+    // Connects the UI handler to the hosted control; false when there is
+    // no control or it is not a WebBrowser.
+    bool AttachUIHandler() noexcept;
+
+    CWebUIController& UIController() noexcept { return m_controller; }
+
+private:
+    CWebUIController m_controller;
+};

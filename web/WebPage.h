@@ -1,0 +1,48 @@
+#pragma once
+// Calls a function that the hosted page defines in its script, by name,
+// with string arguments given as one comma-separated text.
+#include <windows.h>
+#include <ole2.h>
+#include <mshtml.h>
+
+#include <string>
+
+#include "framework/ComPtr.h"
+
+class CWebPage {
+public:
+    // A call passes at most this many arguments; further pieces are dropped.
+    static constexpr size_t kMaxArgs = 8;
+
+    CWebPage() noexcept;
+    virtual ~CWebPage();
+    CWebPage(const CWebPage&) = delete;
+    CWebPage& operator=(const CWebPage&) = delete;
+
+    // Makes `document` the target of later calls. With null, records the
+    // failure and keeps the bound document; with an object that is not an
+    // HTML document, no document is bound any more.
+    bool BindDocument(IDispatch* document) noexcept;
+    // Calls the page function `name` with the pieces of `args` (split in
+    // place at commas: the caller's buffer changes), in written order, each
+    // as a string. `result`, when given, receives the function's answer
+    // (its previous content is overwritten, not freed).
+    bool InvokeFunction(const char* name, VARIANT* result = nullptr, char* args = nullptr) noexcept;
+
+    const std::string& LastError() const noexcept { return m_lastError; }
+
+private:
+    framework::ComPtr<IDispatch> GetScriptObject() noexcept;
+    bool Call(IDispatch* script, const char* name, VARIANT* result, char* args);
+    void RecordError(const char* text);
+    void RecordSystemError(HRESULT code);
+    void ClearArgs() noexcept;
+
+    framework::ComPtr<IHTMLDocument2> m_pDocument;
+    std::string m_lastError;
+    VARIANT m_args[16];
+};
+
+// Splits `text` in place at commas into at most `max` pieces, none of them
+// empty; answers the count. Null gives none.
+size_t SplitArgs(char* text, char** pieces, size_t max) noexcept;
