@@ -6,6 +6,7 @@ set(GC_CORE_SOURCES
   config/LauncherConfig.cpp
   config/PackageArchive.cpp
   config/SettingsDocument.cpp
+  game/AccountLookup.cpp
   util/Ccommon.cpp
   util/Md5.cpp
 )
