@@ -14,9 +14,11 @@ set(GC_CORE_SOURCES
 set(GC_WIN_SOURCES
   config/ConfigStore.cpp
   framework/Dialog.cpp
+  framework/Http.cpp
   framework/Image.cpp
   framework/Sockets.cpp
   framework/WinApp.cpp
   framework/Window.cpp
+  game/Lookups.cpp
   util/Ccommon_win.cpp
 )
