@@ -44,7 +44,7 @@ std::optional<std::string> ServerNumberOf(const char* gameUrl) {
     const char* end = std::strchr(key, '&');
     if (end == nullptr) return std::nullopt;
     const char* start = key + 5;
-    // "skey=&" names an empty server; "&" can only follow the key's own '='.
+    // The search for "&" starts at the key, so an "&" before it never ends it.
     return std::string(start, static_cast<std::size_t>(end - start));
 }
 
