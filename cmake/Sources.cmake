@@ -6,6 +6,7 @@ set(GC_CORE_SOURCES
   config/LauncherConfig.cpp
   config/PackageArchive.cpp
   config/SettingsDocument.cpp
+  game/AccountLookup.cpp
   game/GameLayout.cpp
   game/GameRules.cpp
   launcher/LauncherRules.cpp
@@ -18,12 +19,14 @@ set(GC_WIN_SOURCES
   config/ConfigStore.cpp
   framework/ActiveX.cpp
   framework/Dialog.cpp
+  framework/Http.cpp
   framework/Image.cpp
   framework/Sockets.cpp
   framework/WinApp.cpp
   framework/Window.cpp
   game/GameDialogCallback.cpp
   game/GameServices.cpp
+  game/Lookups.cpp
   skin/StandardDialog.cpp
   skin/TranslucentDialog.cpp
   util/Ccommon_win.cpp

@@ -1,0 +1,65 @@
+#pragma once
+// HTTP GET through WinINet for the client's few small lookups. They run on
+// the GUI thread while windows start, so every wait and the body are bounded.
+#include <windows.h>
+#include <wininet.h>
+
+#include <cstddef>
+#include <string>
+
+#include "framework/Handles.h"
+
+namespace framework {
+
+struct InternetHandleTraits {
+    using Type = HINTERNET;
+    static Type Invalid() noexcept { return nullptr; }
+    static bool IsValid(Type h) noexcept { return h != nullptr; }
+    static void Close(Type h) noexcept { ::InternetCloseHandle(h); }
+};
+using UniqueInternetHandle = UniqueHandle<InternetHandleTraits>;
+
+struct HttpLimits {
+    // Each connect, send and receive may wait this long.
+    DWORD operationTimeoutMs = 10000;
+    // Reading stops once the whole request has taken this long.
+    DWORD totalTimeoutMs = 20000;
+    std::size_t maxBodyBytes = 1 << 20;
+};
+
+enum class HttpFailure {
+    None,
+    Open,         // bad address, no connection, no answer in time
+    StatusQuery,  // the answer carries no HTTP status
+    Read,         // the connection failed or timed out mid-body
+    TooLarge,     // the body passed maxBodyBytes
+};
+
+// Whatever the status, the body is read: judging it is the caller's part.
+struct HttpResponse {
+    HttpFailure failure = HttpFailure::None;
+    DWORD status = 0;  // set once the status was read, even if reading failed later
+    DWORD error = 0;  // the system error of the failing call
+    std::string body;
+
+    bool Ok() const noexcept { return failure == HttpFailure::None; }
+};
+
+// One internet session; each Get opens its own connection. Lookups are
+// never answered from the URL cache nor written to it.
+class HttpSession {
+public:
+    explicit HttpSession(const HttpLimits& limits = HttpLimits()) noexcept;
+    HttpSession(HttpSession&&) noexcept = default;
+    HttpSession& operator=(HttpSession&&) noexcept = default;
+
+    // The address goes on the request line as given (WinINet escapes only
+    // spaces). Redirects are followed.
+    HttpResponse Get(const std::string& url) const;
+
+private:
+    HttpLimits m_limits;
+    UniqueInternetHandle m_internet;
+};
+
+}  // namespace framework

@@ -1,0 +1,42 @@
+#pragma once
+// The account lookups over HTTP: one GET each, replies converted from UTF-8
+// into the OEM code page. A lookup that fails leaves its fields as they were.
+#include <string>
+
+#include "config/LauncherConfig.h"
+#include "framework/Http.h"
+
+namespace game {
+
+// A status failure carries the text to tell the player; failures of the
+// connection itself stay quiet.
+struct FetchResult {
+    bool ok = false;
+    std::string body;
+    const wchar_t* failureText = nullptr;
+};
+
+FetchResult FetchText(const std::string& url, const wchar_t* failureText,
+                      const framework::HttpLimits& limits = framework::HttpLimits());
+
+struct LookupOutcome {
+    bool taken = false;                    // the fields were filled
+    const wchar_t* failureText = nullptr;  // set only for a refused status
+};
+
+// Fills `userName` from the signed lookup of type 1.
+LookupOutcome LookupUserName(const config::GlobalSettings& settings, char (&userName)[256],
+                             const framework::HttpLimits& limits = framework::HttpLimits());
+
+// Fills `serverName` and appends it to the title, cut at a whole character
+// where the 256-byte title would overflow.
+LookupOutcome LookupServerName(const config::GlobalSettings& settings, const std::string& serverNumber,
+                               char (&serverName)[256], char (&titleText)[256], int& titleLength,
+                               const framework::HttpLimits& limits = framework::HttpLimits());
+
+// The chat page address from the signed lookup of type 2; `chatUrl` is set
+// only when the reply names a non-empty one.
+LookupOutcome LookupChatUrl(const config::GlobalSettings& settings, std::string& chatUrl,
+                            const framework::HttpLimits& limits = framework::HttpLimits());
+
+}  // namespace game

@@ -1,0 +1,153 @@
+// HTTP GET over WinINet against a server of the test's own on 127.0.0.1.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <wininet.h>
+
+#include <memory>
+#include <string>
+
+#include "framework/Http.h"
+#include "tests/win/support/TestHttpServer.h"
+
+namespace {
+
+using framework::HttpFailure;
+using framework::HttpLimits;
+using framework::HttpSession;
+using testing_support::CannedReply;
+using testing_support::TestHttpServer;
+
+HttpLimits Short(DWORD operationMs, DWORD totalMs, std::size_t maxBody = 1 << 20) {
+    HttpLimits limits;
+    limits.operationTimeoutMs = operationMs;
+    limits.totalTimeoutMs = totalMs;
+    limits.maxBodyBytes = maxBody;
+    return limits;
+}
+
+TEST(HttpGet, SendsTheAddressOnTheRequestLineAsGiven) {
+    TestHttpServer server;
+    server.Serve("/api", {CannedReply::Kind::Normal, 200, R"({"errno":"0"})"});
+    server.Serve("/", {CannedReply::Kind::Normal, 200, "root"});
+    struct Case {
+        std::string target;
+        std::string line;
+        std::string body;
+    } cases[] = {
+        {"/api?platform=qq&gkey=g1&skey=s12&type=1&sign=77cc4a9cec411a871fb879c56a731b5c",
+         "GET /api?platform=qq&gkey=g1&skey=s12&type=1&sign=77cc4a9cec411a871fb879c56a731b5c HTTP/1.1",
+         R"({"errno":"0"})"},
+        {"/api?platform=&gkey=&skey=s&type=2&sign=x", "GET /api?platform=&gkey=&skey=s&type=2&sign=x HTTP/1.1",
+         R"({"errno":"0"})"},
+        {"", "GET / HTTP/1.1", "root"},
+        {"/", "GET / HTTP/1.1", "root"},
+    };
+    const HttpSession session;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const framework::HttpResponse response = session.Get(server.Url(c.target));
+        ASSERT_TRUE(response.Ok()) << static_cast<int>(response.failure) << " error " << response.error;
+        EXPECT_EQ(response.status, 200u);
+        EXPECT_EQ(response.body, c.body);
+        const auto requests = server.Requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().line, c.line);
+        EXPECT_EQ(requests.back().Header("User-Agent"), "GameClient");
+        EXPECT_EQ(requests.back().Header("Host"), "127.0.0.1:" + std::to_string(server.Port()));
+    }
+    EXPECT_EQ(server.Requests().size(), 4u);  // nothing answered from a cache
+}
+
+TEST(HttpGet, ReportsTheStatusAndReadsTheBodyWhateverItIs) {
+    TestHttpServer server;
+    struct Case {
+        const char* path;
+        int status;
+    } cases[] = {{"/ok", 200}, {"/created", 201}, {"/missing", 404}, {"/broken", 500}, {"/moved", 302}};
+    for (const Case& c : cases) server.Serve(c.path, {CannedReply::Kind::Normal, c.status, std::string("body of ") + c.path});
+
+    const HttpSession session;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const framework::HttpResponse response = session.Get(server.Url(c.path));
+        ASSERT_TRUE(response.Ok()) << response.error;
+        EXPECT_EQ(response.status, static_cast<DWORD>(c.status));
+        EXPECT_EQ(response.body, std::string("body of ") + c.path);
+    }
+}
+
+TEST(HttpGet, FollowsARedirect) {
+    TestHttpServer server;
+    server.Serve("/old", {CannedReply::Kind::Normal, 302, "", "Location: /new\r\n"});
+    server.Serve("/new", {CannedReply::Kind::Normal, 200, "moved here"});
+    const framework::HttpResponse response = HttpSession().Get(server.Url("/old?x=1"));
+    ASSERT_TRUE(response.Ok()) << response.error;
+    EXPECT_EQ(response.status, 200u);
+    EXPECT_EQ(response.body, "moved here");
+}
+
+TEST(HttpGet, AddressesThatCannotBeOpenedFail) {
+    std::string deadUrl;
+    {
+        TestHttpServer gone;
+        deadUrl = gone.Url("/api");
+    }
+    for (const std::string& url : {std::string(), std::string("not an address"), std::string("ftp://127.0.0.1/x"),
+                                   std::string("file:///c:/windows/win.ini"), deadUrl}) {
+        SCOPED_TRACE(url);
+        const framework::HttpResponse response = HttpSession(Short(2000, 4000)).Get(url);
+        EXPECT_EQ(response.failure, HttpFailure::Open);
+        EXPECT_TRUE(response.body.empty());
+    }
+}
+
+TEST(HttpGet, AServerThatClosesEarlyOrHangsFails) {
+    TestHttpServer server;
+    server.Serve("/close", {CannedReply::Kind::CloseEarly});
+    server.Serve("/hang", {CannedReply::Kind::Hang});
+    server.Serve("/hang-in-body", {CannedReply::Kind::HangInBody, 200, R"({"errno":"0")"});
+    const HttpSession session(Short(300, 60000));
+
+    const framework::HttpResponse closed = session.Get(server.Url("/close"));
+    EXPECT_EQ(closed.failure, HttpFailure::Open) << "status " << closed.status;
+    EXPECT_TRUE(closed.body.empty());
+
+    const framework::HttpResponse hung = session.Get(server.Url("/hang"));
+    EXPECT_EQ(hung.failure, HttpFailure::Open);
+    EXPECT_NE(hung.error, 0u);
+
+    const framework::HttpResponse hungInBody = session.Get(server.Url("/hang-in-body"));
+    EXPECT_EQ(hungInBody.failure, HttpFailure::Read);
+    EXPECT_EQ(hungInBody.status, 200u);
+    EXPECT_TRUE(hungInBody.body.empty());
+}
+
+TEST(HttpGet, ATricklingBodyIsCutOffByTheWholeRequestDeadline) {
+    TestHttpServer server;
+    CannedReply trickle{CannedReply::Kind::Trickle, 200, std::string(400, 'x')};
+    trickle.trickleMs = 20;  // each byte well inside the receive timeout
+    server.Serve("/slow", trickle);
+    const framework::HttpResponse response = HttpSession(Short(5000, 300)).Get(server.Url("/slow"));
+    EXPECT_EQ(response.failure, HttpFailure::Read);
+    EXPECT_EQ(response.error, static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+}
+
+TEST(HttpGet, BodiesBeyondTheLimitAreRefused) {
+    TestHttpServer server;
+    server.Serve("/at-limit", {CannedReply::Kind::Normal, 200, std::string(3000, 'a')});
+    server.Serve("/over-limit", {CannedReply::Kind::Normal, 200, std::string(3001, 'a')});
+    server.Serve("/huge", {CannedReply::Kind::Normal, 200, std::string((1 << 20) + 1, 'a')});
+
+    const HttpSession small(Short(5000, 20000, 3000));
+    const framework::HttpResponse atLimit = small.Get(server.Url("/at-limit"));
+    ASSERT_TRUE(atLimit.Ok()) << atLimit.error;
+    EXPECT_EQ(atLimit.body.size(), 3000u);
+    const framework::HttpResponse overLimit = small.Get(server.Url("/over-limit"));
+    EXPECT_EQ(overLimit.failure, HttpFailure::TooLarge);
+    EXPECT_TRUE(overLimit.body.empty());
+
+    const framework::HttpResponse huge = HttpSession().Get(server.Url("/huge"));
+    EXPECT_EQ(huge.failure, HttpFailure::TooLarge);
+}
+
+}  // namespace
