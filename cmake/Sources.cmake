@@ -12,10 +12,15 @@ set(GC_CORE_SOURCES
 
 set(GC_WIN_SOURCES
   config/ConfigStore.cpp
+  framework/Controls.cpp
   framework/Dialog.cpp
   framework/Image.cpp
+  framework/Shell.cpp
   framework/Sockets.cpp
+  framework/Text.cpp
   framework/WinApp.cpp
   framework/Window.cpp
+  skin/CutSubBitmap.cpp
+  skin/SkinButton.cpp
   util/Ccommon_win.cpp
 )
