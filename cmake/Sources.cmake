@@ -18,15 +18,20 @@ set(GC_CORE_SOURCES
 set(GC_WIN_SOURCES
   config/ConfigStore.cpp
   framework/ActiveX.cpp
+  framework/Controls.cpp
   framework/Dialog.cpp
   framework/Http.cpp
   framework/Image.cpp
+  framework/Shell.cpp
   framework/Sockets.cpp
+  framework/Text.cpp
   framework/WinApp.cpp
   framework/Window.cpp
   game/GameDialogCallback.cpp
   game/GameServices.cpp
   game/Lookups.cpp
+  skin/CutSubBitmap.cpp
+  skin/SkinButton.cpp
   skin/StandardDialog.cpp
   skin/TranslucentDialog.cpp
   util/Ccommon_win.cpp

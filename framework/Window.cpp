@@ -27,8 +27,9 @@ Window* Window::FromHandle(HWND hwnd) noexcept {
 }
 
 void Window::Attach(HWND hwnd) noexcept {
-    PreSubclassWindow();
+    // PreSubclassWindow may look at the window (its style, say).
     m_hwnd = hwnd;
+    PreSubclassWindow();
     ::SetPropW(hwnd, kObjectProperty, this);
     m_previousProc = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Window::StaticWindowProc)));
@@ -90,7 +91,7 @@ LRESULT CALLBACK Window::StaticWindowProc(HWND hwnd, UINT message, WPARAM wParam
     const CurrentMessage outer = std::exchange(self->m_current, CurrentMessage{message, wParam, lParam});
     LRESULT result;
     try {
-        result = self->HandleMessage(message, wParam, lParam);
+        if (!ReflectToControl(message, wParam, lParam, &result)) result = self->HandleMessage(message, wParam, lParam);
     } catch (...) {
         // An exception must not unwind through the system's code; the
         // message gets the answer it would have had without us.
@@ -102,6 +103,26 @@ LRESULT CALLBACK Window::StaticWindowProc(HWND hwnd, UINT message, WPARAM wParam
         self->OnFinalMessage();
     }
     return result;
+}
+
+bool Window::OnReflectedMessage(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
+
+bool Window::ReflectToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) noexcept {
+    HWND control = nullptr;
+    if (message == WM_COMMAND && lParam != 0) {
+        control = reinterpret_cast<HWND>(lParam);
+    } else if (message == WM_DRAWITEM && lParam != 0) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlType != ODT_MENU) control = item->hwndItem;
+    }
+    Window* window = FromHandle(control);
+    if (window == nullptr) return false;
+    try {
+        return window->OnReflectedMessage(message, wParam, lParam, result);
+    } catch (...) {
+        // The control's fault must not cost the parent its message.
+        return false;
+    }
 }
 
 bool Window::PreTranslate(MSG* msg) noexcept {

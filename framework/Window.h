@@ -55,16 +55,25 @@ protected:
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The previous procedure's answer to the message being handled.
     LRESULT Default() noexcept;
-    // Called just before the object is attached to a window.
+    // Called as the object is attached to a window (Hwnd() is set), before
+    // its procedure is replaced.
     virtual void PreSubclassWindow() {}
     // Called after the last message (WM_NCDESTROY); the handle is gone.
     virtual void OnFinalMessage() {}
+
+    // Reflection: WM_COMMAND and WM_DRAWITEM that a child control sends to
+    // this window are first offered to the child's own object, so that a
+    // control can act on its click and draw itself. True: the control has
+    // answered for the parent with *result; false: the parent handles the
+    // message as usual.
+    virtual bool OnReflectedMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 private:
     friend class CreationScope;
     void Attach(HWND hwnd) noexcept;
     void Detach() noexcept;
     static LRESULT CALLBACK StaticWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+    static bool ReflectToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) noexcept;
 
     struct CurrentMessage {
         UINT message;

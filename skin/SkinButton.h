@@ -1,0 +1,83 @@
+#pragma once
+// A button drawn entirely from pictures (resting, pressed or checked, mouse
+// over), with an optional caption over them, a hover tip and a link target
+// opened when it is clicked. Created with BS_AUTOCHECKBOX it is a toggle
+// button that stays pressed while checked. Its owner gets its clicks as the
+// usual WM_COMMAND/BN_CLICKED; the owner must be a framework window, which
+// hands the button its drawing and its click first.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "framework/Controls.h"
+#include "framework/Gdi.h"
+
+class CxSkinButton : public framework::CButton {
+public:
+    enum class Kind { Push, Toggle };
+
+    CxSkinButton() noexcept;
+    ~CxSkinButton() override;
+
+    // Takes ownership of the three pictures (each may be null) and drops the
+    // ones held so far; drawMode 0 copies a picture, 1 stretches it over the
+    // button. Does not redraw.
+    void SetStateImages(HBITMAP normal, HBITMAP pressed, HBITMAP hover, std::int16_t drawMode) noexcept;
+    // Stored with every ";" turned into "&": settings files separate query
+    // parameters with ";".
+    void SetLinkTarget(const char* target);
+    // The first call creates the tip; later ones change its text.
+    void SetHoverTip(const char* text);
+    // Answers the previous colour. Does not redraw.
+    COLORREF SetCaptionColour(COLORREF colour) noexcept;
+    void SetTag(std::uint8_t tag) noexcept { m_tag = tag; }
+    std::uint8_t GetTag() const noexcept { return m_tag; }
+    void SetEntryIndex(std::int32_t index) noexcept { m_entryIndex = index; }
+    std::int32_t GetEntryIndex() const noexcept { return m_entryIndex; }
+
+    const std::string& GetLinkTarget() const noexcept { return m_linkTarget; }
+    Kind GetKind() const noexcept { return m_kind; }
+    bool IsChecked() const noexcept { return m_checked; }
+    bool IsHovering() const noexcept { return m_hovering; }
+    bool IsPressed() const noexcept { return m_pressed; }
+    HWND TipWindow() const noexcept { return m_tip.Hwnd(); }
+
+protected:
+    void PreSubclassWindow() override;
+    void DrawItem(const DRAWITEMSTRUCT& item) override;
+    void OnClicked() override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    LRESULT OnMouseMove(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMouseLeave();
+    LRESULT OnLButtonDown(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLButtonDblClk(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLButtonUp(WPARAM wParam, LPARAM lParam);
+    LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam);
+    LRESULT OnKillFocus();
+    LRESULT OnDestroy();
+    LRESULT OnSetCheck(WPARAM wParam);
+
+    void RelayToTip(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+    bool IsOverThisButton(LPARAM clientPoint) const noexcept;
+    bool TrackLeave(bool cancel) noexcept;
+    void Repaint() noexcept;
+    void DrawPicture(HDC dc, HBITMAP picture, const RECT& rect) const noexcept;
+
+    std::string m_linkTarget;
+    bool m_checked = false;
+    Kind m_kind = Kind::Push;
+    bool m_hovering = false;
+    bool m_pressed = false;
+    framework::CToolTipCtrl m_tip;
+    framework::UniqueBitmap m_imgNormal;
+    framework::UniqueBitmap m_imgPressed;
+    framework::UniqueBitmap m_imgHover;
+    COLORREF m_captionColour;
+    std::uint8_t m_tag = 0;
+    std::int16_t m_drawMode = 1;
+    // Set by the owner right after creation.
+    std::int32_t m_entryIndex = -1;
+};
