@@ -10,6 +10,8 @@
 
 #include "app/LaunchDecision.h"
 #include "app/resource.h"
+#include "game/GameDialog.h"
+#include "launcher/LauncherDialogs.h"
 
 namespace {
 
@@ -79,10 +81,31 @@ bool LauncherApp::ReadConfiguration() {
     return true;
 }
 
-// The game window and the launcher come with their own windows; until then
-// start-up ends at the decision.
-void LauncherApp::RunGameWindow(const std::string&) {}
-void LauncherApp::RunLauncher(const std::string&) {}
+namespace {
+
+IGameScriptHost* CurrentGameWindow() { return GetApp().GetGameWindow(); }
+
+}  // namespace
+
+void LauncherApp::RunGameWindow(const std::string& url) {
+    auto window = std::make_unique<CGameDialog>(m_config, &CurrentGameWindow);
+    m_pGameWindow = window.get();
+    window->SetGameUrl(url.c_str());
+    m_pMainWnd = window.get();
+    window->DoModal();
+    m_pMainWnd = nullptr;
+    m_pGameWindow = nullptr;
+}
+
+void LauncherApp::RunLauncher(const std::string& startUrl) {
+    auto launcher = std::make_unique<CLauncherTranslucentDlg>(
+        m_pBackground.release(), startUrl.c_str(), nullptr, m_config,
+        [this](const std::string& url) { SetGameUrl(url.c_str()); });
+    m_pLauncher = launcher.get();
+    launcher->DoModal();
+    // Destroyed here, before the game window, with its picture and page dialog.
+    m_pLauncher = nullptr;
+}
 
 int LauncherApp::ExitInstance() {
     m_pGameWindow = nullptr;

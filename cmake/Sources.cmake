@@ -16,6 +16,7 @@ set(GC_CORE_SOURCES
 )
 
 set(GC_WIN_SOURCES
+  chat/GmChatWnd.cpp
   config/ConfigStore.cpp
   framework/ActiveX.cpp
   framework/Controls.cpp
@@ -27,9 +28,11 @@ set(GC_WIN_SOURCES
   framework/Text.cpp
   framework/WinApp.cpp
   framework/Window.cpp
+  game/GameDialog.cpp
   game/GameDialogCallback.cpp
   game/GameServices.cpp
   game/Lookups.cpp
+  launcher/LauncherDialogs.cpp
   skin/CutSubBitmap.cpp
   skin/SkinButton.cpp
   skin/StandardDialog.cpp

@@ -1,0 +1,239 @@
+#include "chat/GmChatWnd.h"
+
+#include <string>
+
+#include "framework/Gdi.h"
+#include "framework/Text.h"
+#include "game/GameDialog.h"
+#include "game/Lookups.h"
+#include "skin/CutSubBitmap.h"
+#include "util/Ccommon.h"
+
+namespace {
+
+constexpr COLORREF kBackground = 0x000B0752;
+constexpr COLORREF kBorder = 0x002F6F8B;
+constexpr COLORREF kControlText = 0x0042A7C8;
+constexpr int kTopBand = 26;
+constexpr int kGmButtonType = 14;
+
+const wchar_t* ChatWindowClass() noexcept {
+    static const wchar_t kName[] = L"GameClient.GmChat";
+    static const ATOM atom = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = ::DefWindowProcW;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+        wc.lpszClassName = kName;
+        return ::RegisterClassExW(&wc);
+    }();
+    return atom != 0 ? kName : nullptr;
+}
+
+}  // namespace
+
+CGmChatWnd::CGmChatWnd(CGameDialog& owner)
+    : m_pScriptObject(std::make_unique<GameDialogCallback>(owner.HostResolver())), m_pOwner(&owner) {}
+
+CGmChatWnd::~CGmChatWnd() {
+    m_pCloseButton.reset();
+    m_pBrowser.reset();
+    DestroyWindow();
+}
+
+bool CGmChatWnd::Create(const RECT& rect) noexcept {
+    return CreateEx(0, ChatWindowClass(), L"", 0x90010000, rect, nullptr, 0);
+}
+
+LRESULT CGmChatWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE: return OnCreate();
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORSCROLLBAR:
+            return OnCtlColor(reinterpret_cast<HDC>(wParam));
+        case WM_COMMAND:
+            if (LOWORD(wParam) == 185) {
+                m_pOwner->HideChatWindow();
+                return 0;
+            }
+            break;
+        case WM_NCHITTEST:
+            // The whole surface drags the window.
+            Default();
+            return HTCAPTION;
+        default: break;
+    }
+    return Default();
+}
+
+LRESULT CGmChatWnd::OnCreate() {
+    if (Default() == -1) return -1;
+    framework::CImage style;
+    if (!m_pOwner->Config().LoadPackageImage("config/style.png", style)) return 0;
+    if (!CreateCloseButton(style)) return 0;
+    if (!CreateBrowser()) return 0;
+    LoadChatPage();
+    return 0;
+}
+
+bool CGmChatWnd::CreateCloseButton(const framework::CImage& style) {
+    const auto& buttons = m_pOwner->Config().GameButtons();
+    const auto& pics = m_pOwner->Config().GamePics();
+    // Without a first button entry naming a picture the window has no close
+    // button; its page still loads.
+    if (buttons.empty() || buttons[0].image < 1 || buttons[0].image > static_cast<int>(pics.size())) return true;
+    const config::GameButtonEntry& gb = buttons[0];
+    const config::GamePicEntry& pic = pics[gb.image - 1];
+    const int border = m_pOwner->ChatBorder();
+    const int x = m_pOwner->ChatPageWidth() + gb.x - border / 2;
+    const int y = border / 2 + gb.y;
+    m_pCloseButton = std::make_unique<CxSkinButton>();
+    if (!m_pCloseButton->Create(gb.title, WS_CHILD | WS_VISIBLE, RECT{x, y, x + pic.width, y + pic.height}, Hwnd(),
+                                180 + static_cast<UINT>(gb.type))) {
+        m_pCloseButton.reset();
+        return false;
+    }
+    HBITMAP pictures[3];
+    for (int i = 0; i < 3; ++i) {
+        pictures[i] = CutSubBitmap(style.Get(), pic.x, pic.y + i * (pic.height + pic.interval), pic.width, pic.height);
+    }
+    m_pCloseButton->SetTag(static_cast<std::uint8_t>(gb.type));
+    m_pCloseButton->SetStateImages(pictures[0], pictures[1], pictures[2], 0);
+    return true;
+}
+
+bool CGmChatWnd::CreateBrowser() {
+    const int width = m_pOwner->ChatPageWidth();
+    const int height = m_pOwner->ChatPageHeight();
+    const int border = m_pOwner->ChatBorder();
+    m_browserRect = RECT{border / 2, border / 2 + kTopBand, width + 2, height + 28};
+    m_pBrowser = std::make_unique<CWebBrowserEx>();
+    if (!m_pBrowser->Create("", 0x50001000, m_browserRect, Hwnd(), kBrowserId)) {
+        m_pBrowser.reset();
+        return false;
+    }
+    return true;
+}
+
+void CGmChatWnd::LoadChatPage() {
+    std::string chatUrl;
+    game::LookupChatUrl(m_pOwner->Config().Global(), chatUrl);
+    // A refused chat lookup leaves the window without a page, quietly: the
+    // game itself is not affected and the player has not asked for the chat.
+    if (chatUrl.empty()) return;
+    m_pBrowser->Navigate("about:blank");
+    m_pBrowser->SetExternal(m_pScriptObject.get());
+    m_pBrowser->AttachUIHandler();
+    m_pBrowser->put_Silent(true);
+    m_pBrowser->Navigate(chatUrl.c_str());
+}
+
+void CGmChatWnd::OnPaint() {
+    framework::PaintScope paint(Hwnd());
+    RECT client{};
+    ::GetClientRect(Hwnd(), &client);
+    framework::UniqueBrush background(::CreateSolidBrush(kBackground));
+    ::FillRect(paint.Dc(), &client, background.Get());
+    framework::UniquePen pen(::CreatePen(PS_SOLID, 4, kBorder));
+    {
+        framework::SelectScope select(paint.Dc(), pen.Get());
+        const POINT lines[4][2] = {{{0, 0}, {client.right, 0}},
+                                   {{client.right, 0}, {client.right, client.bottom}},
+                                   {{0, 0}, {0, client.bottom}},
+                                   {{0, client.bottom}, {client.right, client.bottom}}};
+        for (const auto& line : lines) {
+            ::MoveToEx(paint.Dc(), line[0].x, line[0].y, nullptr);
+            ::LineTo(paint.Dc(), line[1].x, line[1].y);
+        }
+    }
+    DrawChatTitle(paint.Dc());
+}
+
+void CGmChatWnd::DrawChatTitle(HDC) {
+    wchar_t title[256] = L"";
+    ::GetWindowTextW(Hwnd(), title, 256);
+    LOGFONTW description{};
+    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof description, &description);
+    description.lfWeight = FW_BOLD;
+    framework::UniqueFont font(::CreateFontIndirectW(&description));
+    framework::WindowDc dc(Hwnd());
+    framework::SelectScope select(dc.Get(), font.Get());
+    ::SetBkMode(dc.Get(), TRANSPARENT);
+    ::SetTextColor(dc.Get(), static_cast<COLORREF>(m_pOwner->Config().Global().titleColor));
+    ::TextOutW(dc.Get(), 10, 10, title, lstrlenW(title));
+}
+
+LRESULT CGmChatWnd::OnCtlColor(HDC dc) {
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, kControlText);
+    if (!m_black) m_black.Reset(::CreateSolidBrush(RGB(0, 0, 0)));
+    return reinterpret_cast<LRESULT>(m_black.Get());
+}
+
+bool CGmChatWnd::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) m_enterPressed = true;
+    return false;
+}
+
+bool CGmChatWnd::TakeEnterPressed() noexcept {
+    const bool pressed = m_enterPressed;
+    m_enterPressed = false;
+    return pressed;
+}
+
+HRESULT CGmChatWnd::OnControlEvent(UINT controlId, DISPID dispid, DISPPARAMS*) {
+    if (controlId != kBrowserId || dispid != 259 || !m_pBrowser) return S_OK;
+    framework::ComPtr<IDispatch> document = m_pBrowser->get_Document();
+    if (document) m_page.BindDocument(document.Get());
+    ::ShowWindow(m_pBrowser->Hwnd(), SW_SHOW);
+    return S_OK;
+}
+
+void CGmChatWnd::OnPageCall(DISPID id, DISPPARAMS* params) {
+    if (id == GameDialogCallback::kGetGsName) {
+        OnGsName(params);
+    } else if (id == GameDialogCallback::kGetNewMsg) {
+        m_pOwner->StartBlink();
+    }
+}
+
+void CGmChatWnd::OnGsName(DISPPARAMS* params) {
+    // Without a name in text there is nothing to show.
+    if (params == nullptr || params->cArgs == 0) return;
+    const VARIANT& arg = params->rgvarg[params->cArgs - 1];
+    if (arg.vt != VT_BSTR || arg.bstrVal == nullptr) return;
+    char name[256];
+    if (!WideToOem(arg.bstrVal, name, sizeof name)) return;
+    ::SetWindowTextW(Hwnd(), framework::AcpToWide(name).c_str());
+
+    CxSkinButton* button = m_pOwner->FindButtonByType(kGmButtonType);
+    if (button == nullptr) return;
+    ::SetWindowTextW(button->Hwnd(), framework::AcpToWide(name).c_str());
+    int maxCharWidth = 0;
+    {
+        framework::WindowDc dc(button->Hwnd());
+        TEXTMETRICA metrics{};
+        if (::GetTextMetricsA(dc.Get(), &metrics)) maxCharWidth = metrics.tmMaxCharWidth;
+    }
+    const int textWidth = maxCharWidth * static_cast<int>(::SysStringLen(arg.bstrVal));
+    auto& entries = m_pOwner->Config().GameButtons();
+    const int index = button->GetEntryIndex();
+    if (index >= 0 && index < static_cast<int>(entries.size())) {
+        config::GameButtonEntry& entry = entries[index];
+        const auto& pics = m_pOwner->Config().GamePics();
+        const int pictureWidth =
+            entry.image >= 1 && entry.image <= static_cast<int>(pics.size()) ? pics[entry.image - 1].width : 0;
+        entry.x -= textWidth - pictureWidth;
+        entry.width = textWidth;
+    }
+    ::ShowWindow(button->Hwnd(), SW_SHOWNORMAL);
+    m_pOwner->RelayoutChildren();
+}

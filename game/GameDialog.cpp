@@ -1,0 +1,775 @@
+#include "game/GameDialog.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "chat/GmChatWnd.h"
+#include "framework/Text.h"
+#include "game/AccountLookup.h"
+#include "game/Lookups.h"
+#include "skin/CutSubBitmap.h"
+
+namespace {
+
+constexpr UINT kBlinkTick = WM_APP + 0x120;
+constexpr COLORREF kTitleBand = 0x000B0752;
+constexpr UINT kConfirmStyle = 0x3101;  // OK and Cancel, Cancel the default, modal to everything
+constexpr int kGmButtonType = 14;
+constexpr int kPageLinkType = 12;
+constexpr int kReloadType = 15;
+constexpr int kCheckBoxType = 18;
+
+RECT ToRect(const game::Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+RECT WorkArea() noexcept {
+    RECT wa{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
+    return wa;
+}
+
+game::Rect ToBox(const RECT& r) { return game::Rect{r.left, r.top, r.right, r.bottom}; }
+
+// The address of a DocumentComplete or BeforeNavigate2 event, which arrives
+// as a VARIANT* holding a string, in the system code page.
+std::string NarrowUrl(const VARIANT& arg) {
+    const VARIANT* v = &arg;
+    if (v->vt == (VT_VARIANT | VT_BYREF) && v->pvarVal != nullptr) v = v->pvarVal;
+    const BSTR text = v->vt == VT_BSTR ? v->bstrVal : (v->vt == (VT_BSTR | VT_BYREF) && v->pbstrVal ? *v->pbstrVal : nullptr);
+    if (text == nullptr) return std::string();
+    const int size = ::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return std::string();
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), size, nullptr, nullptr);
+    narrow.resize(static_cast<std::size_t>(size - 1));
+    return narrow;
+}
+
+// COM identity: two interface pointers of one object answer the same IUnknown.
+bool SameObject(IUnknown* a, IUnknown* b) {
+    if (a == nullptr || b == nullptr) return false;
+    framework::ComPtr<IUnknown> ua, ub;
+    if (FAILED(a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(ua.Put())))) return false;
+    if (FAILED(b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(ub.Put())))) return false;
+    return ua.Get() == ub.Get();
+}
+
+}  // namespace
+
+CGameDialog::CGameDialog(config::ConfigStore& config, GameDialogCallback::HostResolver host,
+                         framework::Window* parent)
+    : Dialog(kTemplate, parent),
+      m_config(config),
+      m_hostResolver(host),
+      m_external(std::make_unique<GameDialogCallback>(host)) {
+    m_keyActions.fill(game::KeyAction::None);
+    m_icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128));
+}
+
+CGameDialog::~CGameDialog() {
+    // The chat window and the browser go before the script object their pages use.
+    m_chatWnd.reset();
+    m_buttons.clear();
+    m_browser.reset();
+}
+
+void CGameDialog::SetGameUrl(const char* url) noexcept { config::CopyField(m_gameUrl, url); }
+
+// ---------------------------------------------------------------- initialisation
+
+BOOL CGameDialog::OnInitDialog() {
+    Dialog::OnInitDialog();
+    PrepareWindow();
+    if (!LoadStyle()) return TRUE;
+    ApplyServerKey();
+    LookupAccount();
+    CutFramePieces();
+    if (!CreateBrowser()) return TRUE;
+    if (!CreateButtons()) return TRUE;
+    if (!CreateLogo()) return TRUE;
+    const auto& g = m_config.Global();
+    m_titleRect = RECT{g.titlex, g.titley, g.titlex + g.titleWidth, g.titley + g.titleHeight};
+    m_titleColour = static_cast<COLORREF>(g.titleColor);
+    ::SetWindowLongW(Hwnd(), GWL_EXSTYLE, ::GetWindowLongW(Hwnd(), GWL_EXSTYLE) | WS_EX_APPWINDOW);
+    BindKeys();
+    m_initDone = true;
+    MaximiseToWorkArea();
+    RelayoutChildren();
+    CreateChatWindow();
+    return TRUE;
+}
+
+void CGameDialog::PrepareWindow() {
+    m_hotKeyRegistered = ::RegisterHotKey(Hwnd(), m_hotKeyId, MOD_ALT, 0x44) != FALSE;
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+
+    LOGFONTW font{};
+    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    font.lfWeight = FW_BOLD;
+    m_titleFont.Reset(::CreateFontIndirectW(&font));
+
+    const RECT wa = WorkArea();
+    ::MoveWindow(Hwnd(), wa.left, wa.top, wa.right - wa.left, wa.bottom - wa.top, TRUE);
+    const auto& g = m_config.Global();
+    const game::Point minimum = game::MinimumSize(g.minGameWidth, g.minGameHeight, ToBox(wa));
+    m_minWidth = minimum.x;
+    m_minHeight = minimum.y;
+    ::SetWindowTextW(Hwnd(), framework::AcpToWide(g.title).c_str());
+}
+
+bool CGameDialog::LoadStyle() { return m_config.LoadPackageImage("config/style.png", m_style); }
+
+void CGameDialog::ApplyServerKey() { m_serverNumber = game::ApplyServerKey(m_gameUrl, m_config.Global()); }
+
+void CGameDialog::LookupAccount() {
+    const auto& g = m_config.Global();
+    const game::LookupOutcome user = game::LookupUserName(g, m_userName);
+    ReportLookupFailure(user.failureText);
+    config::CopyField(m_titleText, g.title);
+    m_titleLength = static_cast<int>(std::strlen(m_titleText));
+    const game::LookupOutcome server =
+        game::LookupServerName(g, m_serverNumber, m_serverName, m_titleText, m_titleLength);
+    ReportLookupFailure(server.failureText);
+}
+
+// A refused lookup is told to the player; the window goes on without its answer.
+void CGameDialog::ReportLookupFailure(const wchar_t* text) const {
+    if (text == nullptr) return;
+    ::MessageBoxW(Hwnd(), text, framework::AcpToWide(m_config.Global().title).c_str(), MB_OK | MB_ICONWARNING);
+}
+
+void CGameDialog::CutFramePieces() {
+    const auto& pics = m_config.GamePics();
+    const auto& edges = m_config.EdgeImages();
+    for (int i = 0; i < 8; ++i) {
+        const int number = i < static_cast<int>(edges.size()) ? edges[i] : 0;
+        // A piece whose number names no picture stays empty and takes no room.
+        if (number < 1 || number > static_cast<int>(pics.size())) continue;
+        const config::GamePicEntry& pic = pics[number - 1];
+        m_edgeBitmap[i].Reset(CutSubBitmap(m_style.Get(), pic.x, pic.y, pic.width, pic.height));
+        if (!m_edgeBitmap[i]) continue;
+        BITMAP info{};
+        ::GetObjectW(m_edgeBitmap[i].Get(), sizeof info, &info);
+        m_edges.w[i] = info.bmWidth;
+        m_edges.h[i] = info.bmHeight;
+    }
+}
+
+bool CGameDialog::CreateBrowser() {
+    m_browserRect = ToRect(game::InitialBrowserRect(m_edges, ToBox(WorkArea())));
+    m_browser = std::make_unique<CWebBrowserEx>();
+    if (!m_browser->Create("", 0x50001000, m_browserRect, Hwnd(), kBrowserId)) return false;
+    m_browser->put_Width(0);
+    m_browser->put_Height(0);
+    m_browser->SetRedraw(false);
+    m_browser->Navigate("about:blank");
+    m_browser->SetExternal(m_external.get());
+    m_browser->AttachUIHandler();
+    m_browser->put_Silent(true);
+    m_browser->Navigate(m_gameUrl);
+    return true;
+}
+
+bool CGameDialog::CutButtonPictures(HBITMAP source, const config::GamePicEntry& pic,
+                                    HBITMAP (&pictures)[3]) const {
+    for (int i = 0; i < 3; ++i) {
+        pictures[i] = CutSubBitmap(source, pic.x, pic.y + i * (pic.height + pic.interval), pic.width,
+                                   pic.height);
+    }
+    return pictures[0] != nullptr;
+}
+
+bool CGameDialog::CreateButtons() {
+    const RECT wa = WorkArea();
+    const auto& pics = m_config.GamePics();
+    const auto& entries = m_config.GameButtons();
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const config::GameButtonEntry& entry = entries[k];
+        if (entry.image < 1 || entry.image > static_cast<int>(pics.size())) continue;
+        const config::GamePicEntry& pic = pics[entry.image - 1];
+        const game::Point at = game::InitialButtonPosition(entry.x, entry.y, entry.type, ToBox(wa));
+        if (entry.type == game::kLeftAnchoredType) {
+            m_anchorX = at.x;
+            m_anchorY = at.y;
+        }
+        auto button = std::make_unique<CxSkinButton>();
+        const RECT rect{at.x, at.y, at.x + pic.width, at.y + pic.height};
+        if (!button->Create(entry.title, WS_CHILD | WS_VISIBLE, rect, Hwnd(),
+                            kButtonIdBase + static_cast<UINT>(entry.type))) {
+            return false;
+        }
+        HBITMAP pictures[3];
+        CutButtonPictures(m_style.Get(), pic, pictures);
+        button->SetTag(static_cast<std::uint8_t>(entry.type));
+        const bool stretched = entry.type == game::kLeftAnchoredType || entry.type == kGmButtonType;
+        button->SetStateImages(pictures[0], pictures[1], pictures[2], stretched ? 1 : 0);
+        if (stretched) ::ShowWindow(button->Hwnd(), SW_HIDE);
+        if (entry.type == kCheckBoxType && !m_checkBox) {
+            // The window has one check box, beside the first such button.
+            m_checkBox = std::make_unique<framework::CButton>();
+            m_checkBox->Create("", 0x50000003, RECT{at.x - 20, at.y, at.x - 5, at.y + pic.height}, Hwnd(),
+                               kCheckBoxId);
+        }
+        if (entry.type == 1 || entry.type == kPageLinkType) button->SetLinkTarget(entry.url);
+        if (entry.tips[0] != '\0') button->SetHoverTip(entry.tips);
+        button->SetCaptionColour(static_cast<COLORREF>(entry.color));
+        button->SetEntryIndex(static_cast<std::int32_t>(k));
+        if (entry.type == game::kLeftAnchoredType) ::ShowWindow(button->Hwnd(), SW_HIDE);
+        m_buttons.push_back(std::move(button));
+    }
+    return true;
+}
+
+bool CGameDialog::CreateLogo() {
+    if (!m_config.LoadPackageImage("config/logo.png", m_logoImage)) return false;
+    const auto& g = m_config.Global();
+    const RECT rect{g.logx, g.logy, g.logx + m_logoImage.GetWidth(), g.logy + m_logoImage.GetHeight()};
+    if (!m_logo.Create(L"", 0x5000000E, rect, Hwnd(), kLogoId)) return false;
+    m_logo.SetBitmap(m_logoImage.Get());
+    return true;
+}
+
+void CGameDialog::BindKeys() { m_keyActions = game::BindKeys(m_config.GameButtons(), m_config.Menus()); }
+
+void CGameDialog::CreateChatWindow() {
+    m_chatWnd = std::make_unique<CGmChatWnd>(*this);
+    const int width = m_chatPageWidth + m_chatBorder;
+    const int height = m_chatPageHeight + m_chatBorder + 26;
+    if (!m_chatWnd->Create(RECT{0, 0, width, height})) {
+        m_chatWnd.reset();
+        return;
+    }
+    const game::Point at = game::ChatWindowPosition(ToBox(WorkArea()), width, height);
+    ::MoveWindow(m_chatWnd->Hwnd(), at.x, at.y, width, height, TRUE);
+    ::UpdateWindow(m_chatWnd->Hwnd());
+    ::ShowWindow(m_chatWnd->Hwnd(), SW_HIDE);
+}
+
+// ---------------------------------------------------------------- layout and states
+
+game::Rect CGameDialog::WindowBox() const noexcept {
+    RECT r{};
+    ::GetWindowRect(Hwnd(), &r);
+    return ToBox(r);
+}
+
+game::WindowState CGameDialog::State() const noexcept {
+    if (m_fullScreen) return game::WindowState::FullScreen;
+    return m_maximised ? game::WindowState::Maximised : game::WindowState::Normal;
+}
+
+void CGameDialog::RelayoutChildren() {
+    const game::Rect window = WindowBox();
+    const auto& entries = m_config.GameButtons();
+    for (const auto& button : m_buttons) {
+        const int index = button->GetEntryIndex();
+        if (index < 0 || index >= static_cast<int>(entries.size())) continue;
+        const config::GameButtonEntry& entry = entries[index];
+        const game::Point at =
+            game::ButtonPosition(entry.x, entry.y, entry.type, window.Width(), m_maximised, m_edges);
+        ::MoveWindow(button->Hwnd(), at.x, at.y, entry.width, entry.height, FALSE);
+        if (entry.type == kCheckBoxType && m_checkBox) {
+            const RECT box = ToRect(game::CheckBoxRect(at));
+            ::MoveWindow(m_checkBox->Hwnd(), box.left, box.top, box.right - box.left, box.bottom - box.top, FALSE);
+        }
+    }
+    if (m_browser) {
+        const RECT b = ToRect(game::BrowserRect(window.Width(), window.Height(), m_maximised, m_edges));
+        ::MoveWindow(m_browser->Hwnd(), b.left, b.top, b.right - b.left, b.bottom - b.top, TRUE);
+    }
+    ::InvalidateRect(Hwnd(), nullptr, TRUE);
+    ::UpdateWindow(Hwnd());
+}
+
+void CGameDialog::ShowButtonOfType(int type, bool show) {
+    if (CxSkinButton* button = FindButtonByType(type)) ::ShowWindow(button->Hwnd(), show ? SW_SHOW : SW_HIDE);
+}
+
+void CGameDialog::MaximiseToWorkArea() {
+    m_maximised = true;
+    ShowButtonOfType(10, true);
+    ShowButtonOfType(6, false);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    ::GetWindowPlacement(Hwnd(), &placement);
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = WorkArea();
+    ::SetWindowPlacement(Hwnd(), &placement);
+}
+
+void CGameDialog::RestoreWindow() {
+    m_maximised = false;
+    if (!m_restoreRectValid) {
+        const auto& g = m_config.Global();
+        m_restoreRect = ToRect(game::RestoreRect(ToBox(WorkArea()), g.minGameWidth, g.minGameHeight));
+        m_restoreRectValid = true;
+    }
+    ShowButtonOfType(10, false);
+    ShowButtonOfType(6, true);
+    ::MoveWindow(Hwnd(), m_restoreRect.left, m_restoreRect.top, m_restoreRect.right - m_restoreRect.left,
+                 m_restoreRect.bottom - m_restoreRect.top, TRUE);
+}
+
+void CGameDialog::EnterFullScreen() {
+    m_placement.length = sizeof m_placement;
+    ::GetWindowPlacement(Hwnd(), &m_placement);
+    RECT window{}, client{};
+    ::GetWindowRect(Hwnd(), &window);
+    ::GetClientRect(Hwnd(), &client);
+    ::ClientToScreen(Hwnd(), reinterpret_cast<POINT*>(&client.left));
+    ::ClientToScreen(Hwnd(), reinterpret_cast<POINT*>(&client.right));
+    m_fullScreenRect = ToRect(game::FullScreenRect(ToBox(window), ToBox(client), ::GetSystemMetrics(SM_CXSCREEN),
+                                                   ::GetSystemMetrics(SM_CYSCREEN)));
+    for (const auto& button : m_buttons) ::ShowWindow(button->Hwnd(), SW_HIDE);
+    ::ShowWindow(m_logo.Hwnd(), SW_HIDE);
+    if (m_browser) {
+        ::MoveWindow(m_browser->Hwnd(), 0, 0, m_fullScreenRect.right - m_fullScreenRect.left,
+                     m_fullScreenRect.bottom - m_fullScreenRect.top, TRUE);
+    }
+    ::ShowWindow(Hwnd(), SW_HIDE);
+    m_fullScreen = true;
+    WINDOWPLACEMENT placement = m_placement;
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = m_fullScreenRect;
+    ::SetWindowPlacement(Hwnd(), &placement);
+}
+
+void CGameDialog::LeaveFullScreen() {
+    for (const auto& button : m_buttons) {
+        const int type = button->GetTag();
+        const bool hidden = type == game::kLeftAnchoredType || (type == kGmButtonType && m_hideChatButton);
+        ::ShowWindow(button->Hwnd(), hidden ? SW_HIDE : SW_SHOW);
+    }
+    ::ShowWindow(m_logo.Hwnd(), SW_SHOW);
+    m_fullScreen = false;
+    const RECT& normal = m_placement.rcNormalPosition;
+    ::MoveWindow(Hwnd(), normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top, TRUE);
+    ::ShowWindow(Hwnd(), SW_HIDE);
+    ::SetWindowPlacement(Hwnd(), &m_placement);
+    if (m_maximised) {
+        MaximiseToWorkArea();
+    } else {
+        RestoreWindow();
+    }
+    RelayoutChildren();
+}
+
+void CGameDialog::ToggleFullScreen() {
+    if (m_fullScreen) {
+        LeaveFullScreen();
+    } else {
+        EnterFullScreen();
+    }
+}
+
+CxSkinButton* CGameDialog::FindButtonByType(int type) const noexcept {
+    for (const auto& button : m_buttons) {
+        if (button->GetTag() == type) return button.get();
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- messages
+
+LRESULT CGameDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_NCHITTEST: return OnHitTest(lParam);
+        case WM_SETCURSOR: return OnSetCursor(lParam);
+        case WM_SIZING: return OnSizing(reinterpret_cast<RECT*>(lParam));
+        case WM_SIZE: return OnSize();
+        case WM_HOTKEY: return OnHotKey();
+        case game::kTrayMessage: return OnTrayIcon(wParam, lParam);
+        case kBlinkTick:
+            BlinkStep();
+            return 0;
+        case WM_DESTROY:
+            OnDestroy();
+            break;
+        default: break;
+    }
+    return Dialog::HandleMessage(message, wParam, lParam);
+}
+
+void CGameDialog::RepaintNow(HWND hwnd) const noexcept {
+    if (hwnd != nullptr) ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CGameDialog::OnPaint() {
+    framework::PaintScope paint(Hwnd());
+    const HDC dc = paint.Dc();
+    RECT client{};
+    ::GetClientRect(Hwnd(), &client);
+    if (::IsIconic(Hwnd())) {
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        const int x = (client.right - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+        const int y = (client.bottom - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+        ::DrawIcon(dc, x, y, m_icon);
+        return;
+    }
+    ::SetBkColor(dc, RGB(0, 0, 0));
+    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &client, nullptr, 0, nullptr);
+    if (m_fullScreen) return;
+
+    framework::UniqueMemoryDc pieces(::CreateCompatibleDC(dc));
+    for (const game::FramePiece& piece : game::FramePieces(client.right, client.bottom, State(), m_edges)) {
+        const HBITMAP bitmap = m_edgeBitmap[piece.piece].Get();
+        if (bitmap == nullptr) continue;
+        framework::SelectScope select(pieces.Get(), bitmap);
+        ::StretchBlt(dc, piece.target.left, piece.target.top, piece.target.Width(), piece.target.Height(),
+                     pieces.Get(), 0, 0, m_edges.w[piece.piece], m_edges.h[piece.piece], SRCCOPY);
+    }
+    for (const auto& button : m_buttons) RepaintNow(button->Hwnd());
+    if (m_checkBox) RepaintNow(m_checkBox->Hwnd());
+
+    DrawTitle();
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, m_titleColour);
+    framework::SelectScope font(dc, m_titleFont.Get());
+    RECT name = ToRect(game::UserNameRect(m_anchorX, ToBox(m_titleRect)));
+    ::DrawTextA(dc, m_userName, -1, &name, DT_RIGHT | DT_VCENTER);
+}
+
+void CGameDialog::DrawTitle() {
+    if (m_fullScreen || Hwnd() == nullptr) return;
+    framework::WindowDc dc(Hwnd());
+    ::SetBkMode(dc.Get(), TRANSPARENT);
+    ::SetTextColor(dc.Get(), m_titleColour);
+    framework::UniqueBrush band(::CreateSolidBrush(kTitleBand));
+    ::FillRect(dc.Get(), &m_titleRect, band.Get());
+    framework::SelectScope font(dc.Get(), m_titleFont.Get());
+    RECT rect = m_titleRect;
+    ::DrawTextA(dc.Get(), m_titleText, -1, &rect, DT_VCENTER);
+}
+
+LRESULT CGameDialog::OnHitTest(LPARAM lParam) {
+    const game::Point p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    return game::HitTest(p, WindowBox(), State(), m_edges);
+}
+
+LRESULT CGameDialog::OnSetCursor(LPARAM lParam) {
+    static const LPCWSTR kCursors[] = {IDC_ARROW, IDC_SIZEWE, IDC_SIZENS, IDC_SIZENWSE, IDC_SIZENESW};
+    const game::CursorShape shape = game::CursorForHitCode(static_cast<short>(LOWORD(lParam)));
+    ::SetCursor(::LoadCursorW(nullptr, kCursors[static_cast<int>(shape)]));
+    return TRUE;
+}
+
+LRESULT CGameDialog::OnSizing(RECT* proposed) {
+    if (proposed != nullptr) *proposed = ToRect(game::CorrectSizing(ToBox(*proposed), m_minWidth, m_minHeight));
+    return TRUE;
+}
+
+LRESULT CGameDialog::OnSize() {
+    const LRESULT result = Default();
+    if (m_initDone) {
+        if (!m_fullScreen) RelayoutChildren();
+        if (m_browser) RepaintNow(m_browser->Hwnd());
+    }
+    return result;
+}
+
+LRESULT CGameDialog::OnHotKey() {
+    if (::IsWindowVisible(Hwnd())) {
+        RunKeyAction(m_keyActions[9]);
+    } else {
+        ::ShowWindow(Hwnd(), SW_SHOW);
+        m_tray.Remove();
+    }
+    return 0;
+}
+
+LRESULT CGameDialog::OnTrayIcon(WPARAM id, LPARAM mouseMessage) {
+    if (id != game::kTrayIconId) return 1;
+    if (mouseMessage == WM_LBUTTONUP || mouseMessage == WM_LBUTTONDBLCLK || mouseMessage == WM_RBUTTONUP) {
+        ::ShowWindow(Hwnd(), SW_SHOW);
+        m_tray.Remove();
+    }
+    return 0;
+}
+
+void CGameDialog::OnDestroy() {
+    // A tick after this would reach a window that is gone.
+    m_blinkTimer.Stop();
+    m_tray.Remove();
+    if (m_hotKeyRegistered) ::UnregisterHotKey(Hwnd(), m_hotKeyId);
+    m_hotKeyRegistered = false;
+    m_chatWnd.reset();
+}
+
+// ---------------------------------------------------------------- commands
+
+void CGameDialog::RunKeyAction(game::KeyAction action) {
+    switch (action) {
+        case game::KeyAction::None: break;
+        case game::KeyAction::CloseButton:
+            m_chatWnd.reset();
+            ConfirmClose();
+            break;
+        case game::KeyAction::HideToTray: HideToTray(); break;
+        case game::KeyAction::ToggleFullScreen: ToggleFullScreen(); break;
+        case game::KeyAction::Minimise: ::ShowWindow(Hwnd(), SW_MINIMIZE); break;
+        case game::KeyAction::Maximise:
+            MaximiseToWorkArea();
+            RelayoutChildren();
+            break;
+        case game::KeyAction::Restore:
+            RestoreWindow();
+            RelayoutChildren();
+            break;
+        case game::KeyAction::ConfirmClearCache: ConfirmClearCache(); break;
+        case game::KeyAction::ConfirmClose: ConfirmClose(); break;
+    }
+}
+
+bool CGameDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+    switch (LOWORD(wParam)) {
+        case kCommandClose: ConfirmClose(); return true;
+        case kCommandClearCache: ConfirmClearCache(); return true;
+        case kCommandFullScreen: ToggleFullScreen(); return true;
+        case kCommandHideToTray: HideToTray(); return true;
+        case kButtonIdBase + 5: RunKeyAction(game::KeyAction::CloseButton); return true;
+        case kButtonIdBase + 6: RunKeyAction(game::KeyAction::Maximise); return true;
+        case kButtonIdBase + 7: RunKeyAction(game::KeyAction::Minimise); return true;
+        case kButtonIdBase + 8: HideToTray(); return true;
+        case kButtonIdBase + 10: RunKeyAction(game::KeyAction::Restore); return true;
+        case kButtonIdBase + 11: ToggleFullScreen(); return true;
+        case kButtonIdBase + 14: ShowChatWindow(); return true;
+        case kButtonIdBase + 15: Reload(); return true;
+        case kButtonIdBase + 16: ConfirmClearCache(); return true;
+        case kCheckBoxId: return true;
+        default: return Dialog::OnCommand(wParam, lParam);
+    }
+}
+
+void CGameDialog::Reload() {
+    if (!m_browser) return;
+    m_browser->SetRedraw(true);
+    m_browser->Navigate(m_gameUrl);
+}
+
+void CGameDialog::OnOK() { OnCancel(); }
+
+int CGameDialog::AskToClose(const std::wstring& caption) const {
+    return ::MessageBoxW(Hwnd(), framework::AcpToWide(m_config.Global().closeMsg).c_str(), caption.c_str(),
+                         kConfirmStyle);
+}
+
+void CGameDialog::OnCancel() {
+    if (AskToClose(game::ProgramName()) != IDOK) return;
+    game::RelaunchSelf();
+    Dialog::OnOK();
+}
+
+void CGameDialog::ConfirmClose() {
+    if (AskToClose(framework::AcpToWide(m_config.Global().title)) != IDOK) return;
+    game::RelaunchSelf();
+    Dialog::OnOK();
+}
+
+void CGameDialog::ConfirmClearCache() {
+    const auto& g = m_config.Global();
+    if (::MessageBoxW(Hwnd(), framework::AcpToWide(g.clearFlashMsg).c_str(),
+                      framework::AcpToWide(g.clearFlashTitle).c_str(), kConfirmStyle) == IDOK) {
+        game::ClearUrlCache();
+    }
+}
+
+// ---------------------------------------------------------------- keys and mouse
+
+bool CGameDialog::PreTranslateMessage(MSG* msg) {
+    switch (msg->message) {
+        case WM_KEYDOWN:
+            if (msg->wParam == VK_RETURN) {
+                if (m_chatWnd && m_chatWnd->TakeEnterPressed()) return Dialog::PreTranslateMessage(msg);
+                return false;
+            }
+            if (msg->wParam == VK_ESCAPE) return false;
+            if (msg->wParam >= VK_F1 && msg->wParam <= VK_F12) {
+                const int key = static_cast<int>(msg->wParam - VK_F1) + 1;
+                if (key != 9) RunKeyAction(m_keyActions[key]);
+                return true;
+            }
+            break;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+            SendMouseToPage(msg->message == WM_RBUTTONDOWN ? 2 : 3, msg->pt, (msg->wParam & MK_SHIFT) != 0);
+            return true;
+        case WM_LBUTTONDBLCLK:
+            if (OnTopBandDoubleClick(*msg)) return true;
+            break;
+        default: break;
+    }
+    return Dialog::PreTranslateMessage(msg);
+}
+
+bool CGameDialog::OnTopBandDoubleClick(const MSG& msg) {
+    if (m_fullScreen) return false;
+    for (const auto& button : m_buttons) {
+        POINT p = msg.pt;
+        ::ScreenToClient(button->Hwnd(), &p);
+        RECT client{};
+        ::GetClientRect(button->Hwnd(), &client);
+        if (::PtInRect(&client, p)) return false;
+    }
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    ::GetWindowPlacement(Hwnd(), &placement);
+    if (!game::InTopBand(msg.pt.y, placement.rcNormalPosition.top, m_edges.h[1])) return false;
+    if (m_maximised) {
+        RestoreWindow();
+    } else {
+        MaximiseToWorkArea();
+    }
+    RelayoutChildren();
+    return true;
+}
+
+void CGameDialog::CallPageClient(int kind, const std::string& values) {
+    std::string text = std::to_string(kind);
+    if (!values.empty()) text += "," + values.substr(0, 63);
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    m_page.InvokeFunction("clientCallJs", nullptr, buffer.data());
+}
+
+void CGameDialog::SendMouseToPage(int kind, POINT screen, bool shift) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    ::GetWindowPlacement(Hwnd(), &placement);
+    const auto point = game::MapToPage(screen.x, screen.y, placement.rcNormalPosition.left,
+                                       placement.rcNormalPosition.top, m_edges.h[1], m_edges.w[3], m_maximised,
+                                       m_fullScreen);
+    if (!point) return;
+    const std::string text = game::MouseCallText(kind, *point, shift);
+    CallPageClient(kind, text.substr(text.find(',') + 1));
+    m_page.InvokeFunction("isReady");
+}
+
+// ---------------------------------------------------------------- tray, chat and blinking
+
+void CGameDialog::HideToTray() {
+    m_tray.Add(Hwnd(), m_icon, m_config.Global().notityTitle);
+    ::ShowWindow(Hwnd(), SW_HIDE);
+}
+
+bool CGameDialog::SetGmButtonPictures(bool swapped) {
+    CxSkinButton* button = FindButtonByType(kGmButtonType);
+    if (button == nullptr) return false;
+    const auto& entries = m_config.GameButtons();
+    const int index = button->GetEntryIndex();
+    if (index < 0 || index >= static_cast<int>(entries.size())) return false;
+    const int image = entries[index].image;
+    const auto& pics = m_config.GamePics();
+    if (image < 1 || image > static_cast<int>(pics.size())) return false;
+    // Read again from the package each time, as the blinking always has.
+    framework::CImage style;
+    if (!m_config.LoadPackageImage("config/style.png", style)) return false;
+    HBITMAP pictures[3];
+    CutButtonPictures(style.Get(), pics[image - 1], pictures);
+    if (swapped) {
+        button->SetStateImages(pictures[2], pictures[1], pictures[0], 1);
+    } else {
+        button->SetStateImages(pictures[0], pictures[1], pictures[2], 1);
+    }
+    return true;
+}
+
+void CGameDialog::StartBlink() {
+    m_blinkTimer.Stop();
+    m_blinkOn = true;
+    m_blinkTimer.Start(Hwnd(), kBlinkTick, 500);
+}
+
+void CGameDialog::BlinkStep() {
+    CxSkinButton* button = FindButtonByType(kGmButtonType);
+    if (button == nullptr || !SetGmButtonPictures(m_blinkOn)) return;
+    m_blinkOn = !m_blinkOn;
+    ::ShowWindow(button->Hwnd(), SW_SHOWNORMAL);
+    RepaintNow(button->Hwnd());
+}
+
+void CGameDialog::ShowChatWindow() {
+    if (!m_chatWnd) return;
+    ::ShowWindow(m_chatWnd->Hwnd(), SW_SHOWNORMAL);
+    ::SetForegroundWindow(m_chatWnd->Hwnd());
+    if (!m_blinkTimer.IsRunning()) return;
+    if (!SetGmButtonPictures(false)) return;
+    if (CxSkinButton* button = FindButtonByType(kGmButtonType)) RepaintNow(button->Hwnd());
+    m_blinkTimer.Stop();
+}
+
+void CGameDialog::HideChatWindow() {
+    if (m_chatWnd) ::ShowWindow(m_chatWnd->Hwnd(), SW_HIDE);
+}
+
+// ---------------------------------------------------------------- the page
+
+void CGameDialog::EndGameFromPage(bool relaunch) {
+    if (relaunch) game::RelaunchSelf();
+    Dialog::OnOK();
+}
+
+void CGameDialog::SetPageLink(const char* link) {
+    if (CxSkinButton* button = FindButtonByType(kPageLinkType)) button->SetLinkTarget(link);
+}
+
+void CGameDialog::SetPageTitle(const char* text) {
+    config::CopyField(m_titleText, game::TitleWithPageText(m_config.Global().title, text).c_str());
+    m_titleLength = static_cast<int>(std::strlen(m_titleText));
+    RelayoutChildren();
+    if (m_browser) RepaintNow(m_browser->Hwnd());
+}
+
+void CGameDialog::ShowChatButtonAgain() { m_hideChatButton = false; }
+
+void CGameDialog::ForwardChatCall(DISPID id, DISPPARAMS* params) {
+    if (m_chatWnd) m_chatWnd->OnPageCall(id, params);
+}
+
+void CGameDialog::RelayoutIfRestored() {
+    if (m_restoreRectValid) RelayoutChildren();
+}
+
+HRESULT CGameDialog::OnControlEvent(UINT controlId, DISPID dispid, DISPPARAMS* params) {
+    if (controlId == kBrowserId && dispid == 259 /* DocumentComplete */) OnDocumentComplete(params);
+    return S_OK;
+}
+
+void CGameDialog::OnDocumentComplete(DISPPARAMS* params) {
+    if (!m_browser || params == nullptr || params->cArgs < 2) return;
+    // Arguments arrive last first: the frame, then its address.
+    const VARIANT& frameArg = params->rgvarg[1];
+    IDispatch* frame = frameArg.vt == VT_DISPATCH ? frameArg.pdispVal : nullptr;
+    const std::string url = NarrowUrl(params->rgvarg[0]);
+    const auto& g = m_config.Global();
+
+    if (const auto index = game::ServerIndex(url, g.serverindexheader)) {
+        config::CopyField(m_titleText, game::TitleWithServerIndex(m_titleText, *index).c_str());
+        m_titleLength = static_cast<int>(std::strlen(m_titleText));
+        DrawTitle();
+    }
+
+    const game::ScriptTarget target = game::ChooseScriptTarget(url, g.maxheader);
+    if (target == game::ScriptTarget::None) return;
+    framework::ComPtr<IDispatch> document;
+    IUnknown* control = m_browser->GetControlUnknown();
+    if (target == game::ScriptTarget::LocalNetworkPage || SameObject(frame, control)) {
+        document = m_browser->get_Document();
+    } else if (frame != nullptr) {
+        framework::ComPtr<IWebBrowser2> frameBrowser;
+        if (SUCCEEDED(frame->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(frameBrowser.Put())))) {
+            frameBrowser->get_Document(document.Put());
+        }
+    }
+    if (document) m_page.BindDocument(document.Get());
+    if (target == game::ScriptTarget::GameDocument) {
+        m_browser->put_Width(m_browserRect.right - m_browserRect.left);
+        m_browser->put_Height(m_browserRect.bottom - m_browserRect.top);
+        m_browser->SetRedraw(true);
+        if (CxSkinButton* reload = FindButtonByType(kReloadType)) ::EnableWindow(reload->Hwnd(), TRUE);
+    } else {
+        m_browser->SetRedraw(true);
+    }
+}

@@ -1,0 +1,190 @@
+#pragma once
+// The game window: a borderless dialog over the work area that draws its
+// own frame from pieces of config/style.png and hosts the game page, with
+// the configured picture buttons, function keys, the hot key Alt+D, the
+// notification-area icon and the GM chat window beside it.
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/ConfigStore.h"
+#include "framework/Controls.h"
+#include "framework/Dialog.h"
+#include "framework/Gdi.h"
+#include "framework/Image.h"
+#include "game/GameDialogCallback.h"
+#include "game/GameLayout.h"
+#include "game/GameRules.h"
+#include "game/GameServices.h"
+#include "skin/SkinButton.h"
+#include "web/WebBrowser.h"
+#include "web/WebPage.h"
+
+class CGmChatWnd;
+
+class CGameDialog : public framework::Dialog, public IGameScriptHost {
+public:
+    static constexpr UINT kTemplate = 107;
+    static constexpr UINT kBrowserId = 170;
+    static constexpr UINT kLogoId = 300;
+    static constexpr UINT kCheckBoxId = 197;
+    static constexpr UINT kButtonIdBase = 180;
+    // Commands other windows send to the game window.
+    static constexpr UINT kCommandClose = 1526;
+    static constexpr UINT kCommandClearCache = 1527;
+    static constexpr UINT kCommandFullScreen = 1528;
+    static constexpr UINT kCommandHideToTray = 1530;
+
+    // `host` finds the game window for the pages' script objects.
+    CGameDialog(config::ConfigStore& config, GameDialogCallback::HostResolver host,
+                framework::Window* parent = nullptr);
+    ~CGameDialog() override;
+
+    // The game page; an address of 256 bytes or more is cut to 255.
+    void SetGameUrl(const char* url) noexcept;
+
+    void MaximiseToWorkArea();
+    void RestoreWindow();
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    void ToggleFullScreen();
+    void RelayoutChildren();
+    CxSkinButton* FindButtonByType(int type) const noexcept;
+
+    void HideToTray();
+    void StartBlink();
+    void ShowChatWindow();
+    void HideChatWindow();
+    void ConfirmClearCache();
+    void ConfirmClose();
+    void DrawTitle();
+
+    // The page function "clientCallJs" with the kind and, when given, more values.
+    void CallPageClient(int kind, const std::string& values);
+    void SendMouseToPage(int kind, POINT screen, bool shift);
+
+    // IGameScriptHost
+    void EndGameFromPage(bool relaunch) override;
+    void SetPageLink(const char* link) override;
+    void SetPageTitle(const char* text) override;
+    void ShowChatButtonAgain() override;
+    void ForwardChatCall(DISPID id, DISPPARAMS* params) override;
+    void RelayoutIfRestored() override;
+
+    // Read by the GM chat window and by tests.
+    config::ConfigStore& Config() noexcept { return m_config; }
+    GameDialogCallback::HostResolver HostResolver() const noexcept { return m_hostResolver; }
+    CGmChatWnd* ChatWindow() const noexcept { return m_chatWnd.get(); }
+    CWebBrowserEx* Browser() const noexcept { return m_browser.get(); }
+    CWebPage& Page() noexcept { return m_page; }
+    const char* TitleText() const noexcept { return m_titleText; }
+    const char* UserName() const noexcept { return m_userName; }
+    const char* ServerName() const noexcept { return m_serverName; }
+    const char* GameUrl() const noexcept { return m_gameUrl; }
+    bool IsFullScreen() const noexcept { return m_fullScreen; }
+    bool IsMaximised() const noexcept { return m_maximised; }
+    bool IsBlinking() const noexcept { return m_blinkTimer.IsRunning(); }
+    bool IsInTray() const noexcept { return m_tray.IsShown(); }
+    const RECT& RestoreRect() const noexcept { return m_restoreRect; }
+    const game::EdgeSizes& Edges() const noexcept { return m_edges; }
+    const std::vector<std::unique_ptr<CxSkinButton>>& Buttons() const noexcept { return m_buttons; }
+    game::KeyAction KeyActionOf(int functionKey) const noexcept { return m_keyActions[functionKey]; }
+    int ChatPageWidth() const noexcept { return m_chatPageWidth; }
+    int ChatPageHeight() const noexcept { return m_chatPageHeight; }
+    int ChatBorder() const noexcept { return m_chatBorder; }
+
+    bool PreTranslateMessage(MSG* msg) override;
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+    HRESULT OnControlEvent(UINT controlId, DISPID dispid, DISPPARAMS* params) override;
+
+private:
+    // Initialisation, in order; each false stops it with the window as built so far.
+    void PrepareWindow();
+    bool LoadStyle();
+    void ApplyServerKey();
+    void LookupAccount();
+    void CutFramePieces();
+    bool CreateBrowser();
+    bool CreateButtons();
+    bool CreateLogo();
+    void BindKeys();
+    void CreateChatWindow();
+
+    void OnPaint();
+    LRESULT OnHitTest(LPARAM lParam);
+    LRESULT OnSetCursor(LPARAM lParam);
+    LRESULT OnSizing(RECT* proposed);
+    LRESULT OnSize();
+    LRESULT OnHotKey();
+    LRESULT OnTrayIcon(WPARAM id, LPARAM mouseMessage);
+    void OnDestroy();
+    void OnDocumentComplete(DISPPARAMS* params);
+    bool OnTopBandDoubleClick(const MSG& msg);
+    void BlinkStep();
+    void Reload();
+
+    void RunKeyAction(game::KeyAction action);
+    void ShowButtonOfType(int type, bool show);
+    bool CutButtonPictures(HBITMAP source, const config::GamePicEntry& pic, HBITMAP (&pictures)[3]) const;
+    bool SetGmButtonPictures(bool swapped);
+    void RepaintNow(HWND hwnd) const noexcept;
+    void ReportLookupFailure(const wchar_t* text) const;
+    game::Rect WindowBox() const noexcept;
+    game::WindowState State() const noexcept;
+    int AskToClose(const std::wstring& caption) const;
+
+    config::ConfigStore& m_config;
+    GameDialogCallback::HostResolver m_hostResolver;
+    std::unique_ptr<CGmChatWnd> m_chatWnd;
+    bool m_hideChatButton = true;
+    std::unique_ptr<CWebBrowserEx> m_browser;
+    char m_gameUrl[256] = {};
+    std::string m_serverNumber;
+    game::BlinkTimer m_blinkTimer;
+    framework::UniqueBitmap m_edgeBitmap[8];
+    game::EdgeSizes m_edges{};
+    framework::CStatic m_logo;
+    framework::CImage m_logoImage;
+    std::vector<std::unique_ptr<CxSkinButton>> m_buttons;
+    std::unique_ptr<framework::CButton> m_checkBox;
+    std::unique_ptr<GameDialogCallback> m_external;
+    std::array<game::KeyAction, 13> m_keyActions{};
+    char m_titleText[256] = {};
+    RECT m_titleRect{};
+    int m_titleLength = 0;
+    COLORREF m_titleColour = RGB(255, 255, 255);
+    framework::UniqueFont m_titleFont;
+    char m_userName[256] = {};
+    char m_serverName[256] = {};
+    int m_anchorX = 0;
+    int m_anchorY = 0;
+    bool m_fullScreen = false;
+    bool m_maximised = false;
+    RECT m_fullScreenRect{};
+    WINDOWPLACEMENT m_placement{};
+    RECT m_restoreRect{};
+    bool m_restoreRectValid = false;
+    int m_minWidth = 0;
+    int m_minHeight = 0;
+    bool m_initDone = false;
+    HICON m_icon = nullptr;
+    CWebPage m_page;
+    int m_chatPageWidth = 434;
+    int m_chatPageHeight = 383;
+    int m_chatBorder = 4;
+    bool m_blinkOn = false;
+    RECT m_browserRect{};
+    int m_hotKeyId = 0;
+    bool m_hotKeyRegistered = false;
+    framework::CImage m_style;
+    game::TrayIcon m_tray;
+};

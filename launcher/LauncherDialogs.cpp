@@ -1,0 +1,193 @@
+#include "launcher/LauncherDialogs.h"
+
+#include <cstdio>
+
+#include "framework/Text.h"
+#include "launcher/LauncherRules.h"
+
+namespace {
+
+constexpr UINT kConfirmStyle = 0x3101;  // OK and Cancel, Cancel the default, modal to everything
+
+std::string NarrowUrl(const VARIANT& arg) {
+    const VARIANT* v = &arg;
+    if (v->vt == (VT_VARIANT | VT_BYREF) && v->pvarVal != nullptr) v = v->pvarVal;
+    const BSTR text = v->vt == VT_BSTR ? v->bstrVal : nullptr;
+    if (text == nullptr) return std::string();
+    const int size = ::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return std::string();
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), size, nullptr, nullptr);
+    narrow.resize(static_cast<std::size_t>(size - 1));
+    return narrow;
+}
+
+std::string ModulePath() {
+    char path[MAX_PATH * 2] = "";
+    ::GetModuleFileNameA(nullptr, path, sizeof path);
+    return path;
+}
+
+}  // namespace
+
+CLauncherStandardDlg::CLauncherStandardDlg(config::ConfigStore& config, GameUrlSink sink, framework::Window* frame)
+    : CStandardDialog(kTemplate, RGB(0, 0, 0), frame), m_config(config), m_sink(std::move(sink)) {}
+
+CLauncherStandardDlg::~CLauncherStandardDlg() {
+    m_pages.clear();
+    m_buttons.clear();
+}
+
+BOOL CLauncherStandardDlg::OnInitDialog() {
+    CStandardDialog::OnInitDialog();
+    framework::Window* frame = GetOwnerFrame();
+    if (frame == nullptr) return FALSE;
+    const auto& g = m_config.Global();
+    m_centerColour = static_cast<COLORREF>(g.loginCenterColor);
+    const std::wstring title = framework::AcpToWide(g.title);
+    ::SetWindowTextW(Hwnd(), title.c_str());
+    ::SetWindowTextW(frame->Hwnd(), title.c_str());
+
+    const auto& links = m_config.Links();
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const config::LinkEntry& link = links[i];
+        const bool made = link.type >= 1 && link.type <= 3   ? CreateButton(link, static_cast<int>(i) + 1)
+                          : link.type == 4                  ? CreatePage(link)
+                                                            : true;
+        if (!made) return FALSE;
+    }
+    return TRUE;
+}
+
+bool CLauncherStandardDlg::CreateButton(const config::LinkEntry& link, int number) {
+    char name[64];
+    std::snprintf(name, sizeof name, "config/%d_n.png", number);
+    framework::CImage normal;
+    if (!m_config.LoadPackageImage(name, normal)) return false;
+    auto button = std::make_unique<CxSkinButton>();
+    const RECT rect{link.x, link.y, link.x + normal.GetWidth(), link.y + normal.GetHeight()};
+    if (!button->Create("", WS_CHILD | WS_VISIBLE, rect, Hwnd(), kButtonIdBase + static_cast<UINT>(link.type))) {
+        return false;
+    }
+    framework::CImage pressed, hover;
+    std::snprintf(name, sizeof name, "config/%d_d.png", number);
+    if (!m_config.LoadPackageImage(name, pressed)) return false;
+    std::snprintf(name, sizeof name, "config/%d_o.png", number);
+    if (!m_config.LoadPackageImage(name, hover)) return false;
+    button->SetStateImages(normal.Detach(), pressed.Detach(), hover.Detach(), 0);
+    button->SetLinkTarget(link.url);
+    button->SetTag(static_cast<std::uint8_t>(link.type));
+    m_buttons.push_back(std::move(button));
+    return true;
+}
+
+bool CLauncherStandardDlg::CreatePage(const config::LinkEntry& link) {
+    const RECT rect{link.x, link.y, link.x + link.width, link.y + link.height};
+    const UINT id = kFirstPageId + static_cast<UINT>(m_pages.size());
+    m_pages.push_back(std::make_unique<CWebBrowserEx>());
+    m_pageRect = rect;
+    CWebBrowserEx& page = *m_pages.back();
+    if (!page.Create("", WS_CHILD | WS_VISIBLE, rect, Hwnd(), id)) return false;
+    page.put_Width(0);
+    page.put_Height(0);
+    page.SetRedraw(false);
+    page.Navigate("about:blank");
+    page.AttachUIHandler();
+    page.put_Silent(true);
+    const char* handover = GetHandoverText();
+    page.Navigate(handover[0] != '\0' ? handover : link.url);
+    return true;
+}
+
+bool CLauncherStandardDlg::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN &&
+        launcher::PageKeyVerdict(static_cast<unsigned>(msg->wParam)) == launcher::KeyVerdict::Skip) {
+        return false;
+    }
+    return CStandardDialog::PreTranslateMessage(msg);
+}
+
+LRESULT CLauncherStandardDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        OnPaint();
+        return 0;
+    }
+    return CStandardDialog::HandleMessage(message, wParam, lParam);
+}
+
+// loginCenterColor has never had a visible effect and operators' packages
+// carry whatever value: it is kept, and nothing is painted with it.
+void CLauncherStandardDlg::OnPaint() { Default(); }
+
+bool CLauncherStandardDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    switch (LOWORD(wParam)) {
+        case kButtonIdBase + 2: OnMinimise(); return true;
+        case kButtonIdBase + 3: OnCloseButton(); return true;
+        default: return CStandardDialog::OnCommand(wParam, lParam);
+    }
+}
+
+void CLauncherStandardDlg::OnMinimise() {
+    ::ShowWindow(Hwnd(), SW_MINIMIZE);
+    if (framework::Window* frame = GetOwnerFrame()) ::ShowWindow(frame->Hwnd(), SW_MINIMIZE);
+}
+
+void CLauncherStandardDlg::OnCloseButton() {
+    const std::wstring caption = framework::AcpToWide(launcher::CaptionFromModulePath(ModulePath()).c_str());
+    const std::wstring text = framework::AcpToWide(m_config.Global().closeMsg);
+    if (::MessageBoxW(Hwnd(), text.c_str(), caption.c_str(), kConfirmStyle) == IDOK) OnOK();
+}
+
+HRESULT CLauncherStandardDlg::OnControlEvent(UINT controlId, DISPID dispid, DISPPARAMS* params) {
+    if (controlId != kFirstPageId || params == nullptr) return S_OK;
+    if (dispid == 259 && params->cArgs >= 2) RevealPages(NarrowUrl(params->rgvarg[0]));
+    if (dispid == 250 && params->cArgs >= 7) CatchGamePage(params);
+    return S_OK;
+}
+
+void CLauncherStandardDlg::RevealPages(const std::string& url) {
+    if (!launcher::RevealsPage(url)) return;
+    for (const auto& page : m_pages) {
+        page->put_Width(m_pageRect.right - m_pageRect.left);
+        page->put_Height(m_pageRect.bottom - m_pageRect.top);
+        page->SetRedraw(true);
+    }
+}
+
+void CLauncherStandardDlg::CatchGamePage(DISPPARAMS* params) {
+    // BeforeNavigate2's arguments, last first: Cancel, Headers, PostData,
+    // TargetFrameName, Flags, URL, the frame.
+    const std::string url = NarrowUrl(params->rgvarg[5]);
+    if (!launcher::IsGamePage(url, m_config.GameHeader())) return;
+    if (m_sink) m_sink(url);
+    VARIANT& cancel = params->rgvarg[0];
+    if (cancel.vt == (VT_BOOL | VT_BYREF) && cancel.pboolVal != nullptr) *cancel.pboolVal = VARIANT_TRUE;
+    OnOK();
+}
+
+CLauncherTranslucentDlg::CLauncherTranslucentDlg(Gdiplus::Bitmap* background, const char* startUrl,
+                                                 framework::Window* parent, config::ConfigStore& config,
+                                                 GameUrlSink sink)
+    : CTranslucentDialog(kTemplate, background, parent), m_config(config), m_sink(std::move(sink)) {
+    config::CopyField(m_startUrl, startUrl != nullptr ? startUrl : "");
+}
+
+CStandardDialog* CLauncherTranslucentDlg::CreateCompanion() {
+    m_pPage = new CLauncherStandardDlg(m_config, m_sink, this);
+    m_pPage->SetHandoverText(m_startUrl);
+    m_pPage->SetOwnerFrame(this);
+    return m_pPage;
+}
+
+bool CLauncherTranslucentDlg::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN) {
+        const bool ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+        const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        switch (launcher::FrameKeyVerdict(static_cast<unsigned>(msg->wParam), ctrl, shift)) {
+            case launcher::KeyVerdict::Skip: return false;
+            case launcher::KeyVerdict::Discard: return true;
+            case launcher::KeyVerdict::Pass: break;
+        }
+    }
+    return CTranslucentDialog::PreTranslateMessage(msg);
+}
