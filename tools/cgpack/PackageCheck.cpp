@@ -221,10 +221,18 @@ private:
             }
         }
         const std::string readable = text.substr(0, text.find('\0'));
-        if (!IsWellFormedGbk(readable)) {
-            Warn(0, FindInvalidUtf8(readable) == std::string::npos
-                        ? "the document is UTF-8, but the client reads GBK: its texts will show garbled (cgpack build converts it)"
-                        : "the document holds bytes that are not GBK: those texts will show garbled");
+        const std::size_t firstWide = std::find_if(readable.begin(), readable.end(), [](char c) {
+                                          return static_cast<unsigned char>(c) >= 0x80;
+                                      }) - readable.begin();
+        if (firstWide < readable.size()) {
+            const int line = 1 + static_cast<int>(std::count(readable.begin(), readable.begin() + static_cast<std::ptrdiff_t>(firstWide), '\n'));
+            // GBK text of a few Chinese characters is almost never valid UTF-8.
+            if (FindInvalidUtf8(readable) == std::string::npos) {
+                Warn(line, "the document reads as UTF-8, but the client reads GBK: its texts will show garbled "
+                           "(cgpack build converts it)");
+            } else if (!IsWellFormedGbk(readable)) {
+                Warn(line, "the document holds bytes that are not GBK: those texts will show garbled");
+            }
         }
         if (m_index.nulLine != 0) Warn(m_index.nulLine, "a NUL byte: the client reads nothing after it");
         for (const IniIgnored& ignored : m_index.ignored) {
