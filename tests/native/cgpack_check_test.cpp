@@ -132,7 +132,7 @@ const ProblemCase kProblems[] = {
     {"misspelt section", [](Package& p) { p.Replace("[gamebutton1]", "[gamebuton1]"); }, Severity::Warning,
      "config/cg.txt", 35, "did you mean [gamebutton1]?"},
     {"header without its bracket", [](Package& p) { p.Replace("[link2]", "[link2"); }, Severity::Warning,
-     "config/cg.txt", 19, "section header without ']' is not read"},
+     "config/cg.txt", 19, "the client reads none of the keys below it"},
     {"undecodable picture",
      [](Package& p) {
          const std::string png = testing_support::SolidPng(8, 8, 0x102030ff);

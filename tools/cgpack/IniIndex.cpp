@@ -55,6 +55,9 @@ IniIndex ScanIni(std::string_view text) {
             const std::size_t close = line.find(']');
             if (close == std::string_view::npos) {
                 index.ignored.push_back({IgnoredLine::BrokenHeader, lineNumber});
+                IniBlock lost{std::string(line.substr(1)), lineNumber, {}};
+                lost.lost = true;
+                index.blocks.push_back(std::move(lost));
                 continue;
             }
             index.blocks.push_back(IniBlock{std::string(TrimBlanks(line.substr(1, close - 1))), lineNumber, {}});

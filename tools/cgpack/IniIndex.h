@@ -22,10 +22,13 @@ struct IniBlock {
     std::string name;
     int line = 0;
     std::vector<IniKey> keys;
+    // Behind a header without ']': the reader files these keys under a name
+    // made of the broken header and the next key, which nobody asks for.
+    bool lost = false;
 };
 
 enum class IgnoredLine {
-    BrokenHeader,  // '[' without ']' on its line
+    BrokenHeader,  // '[' without ']' on its line; the keys up to the next header are lost
     NoEquals,      // neither a header, a comment nor key=value
     EmptyKey,      // starts with '='
 };

@@ -41,6 +41,7 @@ std::vector<MergedSection> Merge(const IniIndex& index) {
     std::vector<MergedSection> sections;
     std::map<std::string, std::size_t> byName;
     for (const IniBlock& block : index.blocks) {
+        if (block.lost) continue;
         const std::string lower = LowerAscii(block.name);
         auto found = byName.find(lower);
         if (found == byName.end()) {
@@ -238,7 +239,7 @@ private:
         for (const IniIgnored& ignored : m_index.ignored) {
             switch (ignored.kind) {
                 case IgnoredLine::BrokenHeader:
-                    Warn(ignored.line, "section header without ']' is not read; the keys below it stay in the section above");
+                    Warn(ignored.line, "section header without ']': the client reads none of the keys below it, up to the next header");
                     break;
                 case IgnoredLine::NoEquals:
                     if (!(ignored.line == 1 && m_bomHidesSection)) Warn(ignored.line, "line is not read: it has no '='");

@@ -37,7 +37,7 @@ bool DecodeUtf8(std::string_view s, std::size_t pos, char32_t& cp, std::size_t& 
     return cp >= min && cp <= 0x10ffff && (cp < 0xd800 || cp > 0xdfff);
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
+[[maybe_unused]] void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
