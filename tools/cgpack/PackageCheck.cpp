@@ -81,6 +81,13 @@ bool FitsInt(const std::string& value) {
     return digits <= (negative ? "2147483648" : "2147483647");
 }
 
+// Whether keeping the first `kept` bytes of GBK text splits a double-byte character.
+bool CutsCharacter(const std::string& text, std::size_t kept) {
+    std::size_t pos = 0;
+    while (pos < kept) pos += static_cast<unsigned char>(text[pos]) > 0x80 ? 2 : 1;
+    return pos > kept;
+}
+
 // The number meant by "0x..", "#RRGGBB" or "&H..", as a COLORREF.
 std::optional<long long> HexColour(const std::string& value) {
     std::string digits;
@@ -193,8 +200,8 @@ private:
         }
         m_index = ScanIni(text);
         m_sections = Merge(m_index);
-        CheckText(text);
         m_parsed = config::ParseSettings(m_document, m_config);
+        CheckText(text);
         if (!m_parsed) ReportNoLinks();
         CheckSections();
         if (m_parsed) CheckCounts();
@@ -211,17 +218,17 @@ private:
                 Error(kDocument, 1, "a UTF-8 byte-order mark stands before the section header [" + name +
                                         "]: the client does not see that header and reads the keys below it as "
                                         "belonging to no section" +
-                                        (SameName(name, "global") ? ", so it finds no linkCount and silently does not start"
-                                                                  : ", so none of them is read") +
+                                        (SameName(name, "global") && !m_parsed
+                                             ? ", so it finds no linkCount and silently does not start"
+                                             : ", so none of them is read") +
                                         "; save the document without the mark");
-            } else if (start != std::string::npos && firstLine[start] != ';' && firstLine[start] != '#') {
-                Error(kDocument, 1, "a UTF-8 byte-order mark stands before the first key, which the client then "
-                                    "does not know; save the document without the mark");
             } else {
                 Warn(1, "the document starts with a UTF-8 byte-order mark: it was saved as UTF-8, but the client reads GBK");
             }
         }
-        const std::string readable = text.substr(0, text.find('\0'));
+        // The mark itself was reported above; the texts are what would show garbled.
+        std::string readable = text.substr(0, text.find('\0'));
+        if (readable.compare(0, 3, kBom) == 0) readable.replace(0, 3, "   ");
         const std::size_t firstWide = std::find_if(readable.begin(), readable.end(), [](char c) {
                                           return static_cast<unsigned char>(c) >= 0x80;
                                       }) - readable.begin();
@@ -242,7 +249,8 @@ private:
                     Warn(ignored.line, "section header without ']': the client reads none of the keys below it, up to the next header");
                     break;
                 case IgnoredLine::NoEquals:
-                    if (!(ignored.line == 1 && m_bomHidesSection)) Warn(ignored.line, "line is not read: it has no '='");
+                    // A mark in front of a comment or a blank first line turns it into such a line.
+                    if (!(ignored.line == 1 && text.compare(0, 3, kBom) == 0)) Warn(ignored.line, "line is not read: it has no '='");
                     break;
                 case IgnoredLine::EmptyKey:
                     Warn(ignored.line, "line is not read: nothing stands before its '='");
@@ -347,6 +355,9 @@ private:
     }
 
     std::string SuggestKey(SectionKind kind, const std::string& name) const {
+        if (kind == SectionKind::Global && name.size() > 9 && SameName(name.substr(0, 9), "edgeImage")) {
+            return "; only edgeImage1 to edgeImage8 are read";
+        }
         if (kind == SectionKind::GameButton && (SameName(name, "width") || SameName(name, "height"))) {
             return "; a game button takes its size from its picture (the gamePic entry named by image)";
         }
@@ -387,7 +398,8 @@ private:
         if (spec->kind == ValueKind::Text) {
             if (value.size() >= static_cast<std::size_t>(spec->width)) {
                 Warn(line, named + " is " + std::to_string(value.size()) + " bytes; the client keeps only the first " +
-                               std::to_string(spec->width - 1));
+                               std::to_string(spec->width - 1) +
+                               (CutsCharacter(value, static_cast<std::size_t>(spec->width - 1)) ? ", cutting a character in half" : ""));
             }
             return;
         }
@@ -476,15 +488,30 @@ private:
     }
 
     void CheckPictureNumbers() {
+        const std::string entries = m_config.gamePics.size() == 1
+                                        ? "is 1 gamePic entry"
+                                        : "are " + std::to_string(m_config.gamePics.size()) + " gamePic entries";
+        // Keys left out all take the same default: one finding for all of them.
+        std::vector<std::string> defaulted;
         for (int i = 1; i <= 8; ++i) {
             const int number = m_config.edgeImages[static_cast<std::size_t>(i - 1)];
             if (NamesPicture(number)) continue;
             const std::string key = "edgeImage" + std::to_string(i);
-            const bool written = m_document.GetString("global", key.c_str(), nullptr) != nullptr;
+            if (m_document.GetString("global", key.c_str(), nullptr) == nullptr) {
+                defaulted.push_back(key);
+                continue;
+            }
             Error(kDocument, KeyLine("global", key),
-                  key + " is " + std::to_string(number) + (written ? "" : " (the default)") + " but there " +
-                      (m_config.gamePics.size() == 1 ? "is 1 gamePic entry" : "are " + std::to_string(m_config.gamePics.size()) + " gamePic entries") +
+                  key + " is " + std::to_string(number) + " but there " + entries +
                       ": that piece of the game window's frame has no picture");
+        }
+        if (!defaulted.empty()) {
+            std::string keys;
+            for (const std::string& key : defaulted) keys += (keys.empty() ? "" : ", ") + key;
+            Error(kDocument, SectionLine("global"),
+                  keys + (defaulted.size() == 1 ? " is missing and reads as 9" : " are missing and read as 9") +
+                      ", but there " + entries + ": " + (defaulted.size() == 1 ? "that piece" : "those pieces") +
+                      " of the game window's frame " + (defaulted.size() == 1 ? "has" : "have") + " no picture");
         }
         for (std::size_t i = 0; i < m_config.gameButtons.size(); ++i) {
             const int number = m_config.gameButtons[i].image;
