@@ -8,6 +8,7 @@ add_library(cgpack_lib STATIC
   tools/cgpack/SettingsDump.cpp
   tools/cgpack/SettingsSchema.cpp
   tools/cgpack/TextCodec.cpp
+  tools/cgpack/ValueCheck.cpp
   tools/cgpack/ZipWriter.cpp
 )
 target_include_directories(cgpack_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
