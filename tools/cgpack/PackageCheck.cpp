@@ -98,7 +98,6 @@ private:
     }
     void Warn(int line, std::string message) { Add(Severity::Warning, kDocument, line, std::move(message)); }
 
-    // ---- entries --------------------------------------------------------
 
     // Names that differ only in case or separators: the client's lookup is exact.
     std::string NearMiss(const std::string& name) const {
@@ -138,7 +137,6 @@ private:
         return info;
     }
 
-    // ---- the document ---------------------------------------------------
 
     void CheckDocument() {
         std::vector<std::uint8_t> bytes;
@@ -329,7 +327,6 @@ private:
         }
     }
 
-    // ---- pictures and what refers to them --------------------------------
 
     bool LauncherShown() const { return std::string(m_config.global.firstUrl).size() <= 2; }
 
