@@ -98,7 +98,6 @@ private:
     }
     void Warn(int line, std::string message) { Add(Severity::Warning, kDocument, line, std::move(message)); }
 
-
     // Names that differ only in case or separators: the client's lookup is exact.
     std::string NearMiss(const std::string& name) const {
         for (const std::string& candidate : m_entryNames) {
@@ -136,7 +135,6 @@ private:
         }
         return info;
     }
-
 
     void CheckDocument() {
         std::vector<std::uint8_t> bytes;
@@ -326,7 +324,6 @@ private:
                                                         (kind == SectionKind::Link ? " (type 0: nothing is made)" : ""));
         }
     }
-
 
     bool LauncherShown() const { return std::string(m_config.global.firstUrl).size() <= 2; }
 
