@@ -1,0 +1,32 @@
+# cgpack, the operators' tool for config.zip. It reads packages with the
+# client's own window-free code (gc_core).
+add_library(cgpack_lib STATIC
+  tools/cgpack/IniIndex.cpp
+  tools/cgpack/PackageBuild.cpp
+  tools/cgpack/PackageCheck.cpp
+  tools/cgpack/PngInfo.cpp
+  tools/cgpack/SettingsDump.cpp
+  tools/cgpack/SettingsSchema.cpp
+  tools/cgpack/TextCodec.cpp
+  tools/cgpack/ValueCheck.cpp
+  tools/cgpack/ZipWriter.cpp
+)
+target_include_directories(cgpack_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+if(WIN32)
+  target_link_libraries(cgpack_lib PUBLIC gc_core zlib_static)
+else()
+  target_link_libraries(cgpack_lib PUBLIC gc_core ZLIB::ZLIB)
+endif()
+gc_strict(cgpack_lib)
+
+add_executable(cgpack tools/cgpack/main.cpp)
+target_link_libraries(cgpack PRIVATE cgpack_lib)
+gc_strict(cgpack)
+if(WIN32)
+  target_link_options(cgpack PRIVATE -municode ${GC_STATIC_RUNTIME})
+else()
+  target_link_libraries(native_tests PRIVATE cgpack_lib)
+  add_test(NAME cgpack_end_to_end
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/cgpack/end_to_end.sh $<TARGET_FILE:cgpack>
+            ${CMAKE_CURRENT_BINARY_DIR}/cgpack_e2e)
+endif()

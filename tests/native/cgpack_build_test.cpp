@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/LauncherConfig.h"
+#include "config/PackageArchive.h"
+#include "config/SettingsDocument.h"
+#include "tools/cgpack/PackageBuild.h"
+#include "tools/cgpack/SettingsDump.h"
+#include "tools/cgpack/TextCodec.h"
+#include "tools/cgpack/ZipWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cgpack::DocumentEncoding;
+using cgpack::SourceFile;
+
+std::string ReadBack(const std::vector<std::uint8_t>& zip, const std::string& name) {
+    config::PackageArchive archive;
+    EXPECT_TRUE(archive.Open(zip.data(), zip.size()));
+    std::vector<std::uint8_t> bytes;
+    EXPECT_EQ(archive.ReadEntry(name, bytes), config::EntryStatus::Ok) << name;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(CgpackBuild, PacksEntriesTheClientReadsWithTheDocumentInGbk) {
+    const std::string picture("\x89PNG\0\x01\x02", 7);
+    const cgpack::BuiltPackage package = cgpack::BuildPackage(
+        {{"config/cg.txt", "\xEF\xBB\xBF[global]\ntitle=\xE4\xB8\xAD\xE6\x96\x87 \xE2\x82\xAC\n"},
+         {"config/Logo.png", picture},
+         {"a/b c.bin", std::string(100000, 'z')}},
+        DocumentEncoding::Gbk);
+    ASSERT_TRUE(package.ok) << package.error;
+    EXPECT_TRUE(package.notes.empty());
+    EXPECT_EQ(cgpack::ListZipEntries(package.zip.data(), package.zip.size()),
+              (std::vector<std::string>{"a/b c.bin", "config/Logo.png", "config/cg.txt"}));
+    // No byte-order mark; 中文 and the euro sign in code page 936.
+    EXPECT_EQ(ReadBack(package.zip, "config/cg.txt"), "[global]\ntitle=\xD6\xD0\xCE\xC4 \x80\n");
+    EXPECT_EQ(ReadBack(package.zip, "config/Logo.png"), picture);
+    EXPECT_EQ(ReadBack(package.zip, "a/b c.bin"), std::string(100000, 'z'));
+    // Deflated (method 8 in the first local header), so well below 100000 bytes.
+    EXPECT_EQ(package.zip[8], 8);
+    EXPECT_LT(package.zip.size(), 2000u);
+}
+
+TEST(CgpackBuild, TheSameFilesGiveTheSameBytes) {
+    const std::vector<SourceFile> files = {{"config/cg.txt", "[global]\n"}, {"x", "1"}};
+    const std::vector<SourceFile> reversed = {files[1], files[0]};
+    EXPECT_EQ(cgpack::BuildPackage(files, DocumentEncoding::Gbk).zip,
+              cgpack::BuildPackage(reversed, DocumentEncoding::Gbk).zip);
+}
+
+TEST(CgpackBuild, KeepsTheDocumentAsItIsWithoutConversion) {
+    const std::string text = "\xEF\xBB\xBF[global]\ntitle=\xD6\xD0\n";
+    const cgpack::BuiltPackage package = cgpack::BuildPackage({{"config/cg.txt", text}}, DocumentEncoding::None);
+    ASSERT_TRUE(package.ok);
+    EXPECT_EQ(ReadBack(package.zip, "config/cg.txt"), text);
+}
+
+TEST(CgpackBuild, RefusesADocumentItCannotConvert) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"character without a GBK form", "[global]\ntitle=ab\xF0\x9F\x98\x80\n",
+         "config/cg.txt: line 2, column 9: character \xF0\x9F\x98\x80 (U+1F600) has no GBK form"},
+        {"already GBK", "[global]\ntitle=\xD6\xD0\n",
+         "config/cg.txt: line 2, column 7: bytes that are not UTF-8 (if it is GBK already, build with --encoding none)"},
+    };
+    for (const Case& c : cases) {
+        const cgpack::BuiltPackage package = cgpack::BuildPackage({{"config/cg.txt", c.text}}, DocumentEncoding::Gbk);
+        EXPECT_FALSE(package.ok) << c.name;
+        EXPECT_EQ(package.error, c.error) << c.name;
+    }
+}
+
+TEST(CgpackBuild, NotesEntriesTheClientWillNotFind) {
+    const cgpack::BuiltPackage package =
+        cgpack::BuildPackage({{"config/" + std::string(250, 'n'), "x"}}, DocumentEncoding::Gbk);
+    ASSERT_TRUE(package.ok);
+    ASSERT_EQ(package.notes.size(), 2u);
+    EXPECT_NE(package.notes[0].find("never found by the client"), std::string::npos);
+    EXPECT_NE(package.notes[1].find("no config/cg.txt"), std::string::npos);
+}
+
+TEST(CgpackBuild, CollectsAFolderByRelativeNamesLeavingOutThePackage) {
+    const fs::path root = fs::temp_directory_path() / ("cgpack_collect_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(root);
+    fs::create_directories(root / "config" / "Sub");
+    std::ofstream(root / "config" / "cg.txt") << "[global]\n";
+    std::ofstream(root / "config" / "Sub" / "A.png") << "png";
+    std::ofstream(root / "config.zip") << "old package";
+    std::vector<SourceFile> files;
+    std::string error;
+    ASSERT_TRUE(cgpack::CollectFolder(root, root / "config.zip", files, error)) << error;
+    std::vector<std::string> names;
+    for (const SourceFile& f : files) names.push_back(f.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"config/Sub/A.png", "config/cg.txt"}));
+    EXPECT_FALSE(cgpack::CollectFolder(root / "missing", {}, files, error));
+    fs::remove_all(root);
+}
+
+TEST(CgpackText, ConvertsGbkBackToUtf8) {
+    EXPECT_EQ(cgpack::GbkToUtf8("a\xD6\xD0\xCE\xC4\x80"), "a\xE4\xB8\xAD\xE6\x96\x87\xE2\x82\xAC");
+    // A lead byte without its trail byte.
+    EXPECT_EQ(cgpack::GbkToUtf8("x\xD6"), "x\xEF\xBF\xBD");
+}
+
+TEST(CgpackShow, WritesTheSettingsAsTheClientHoldsThem) {
+    const std::string text =
+        "[global]\nlinkCount=1\ntitle=\xD6\xD0\ntitleColor=0x10\npicCount=1\ngameButtonCount=1\n"
+        "[gamePic1]\nwidth=20\nheight=30\n[gamebutton1]\nimage=1\ntitle=" + std::string(40, 'b') + "\n";
+    config::SettingsDocument document;
+    ASSERT_TRUE(document.Load(text.data(), text.size()));
+    config::LauncherConfig settings{};
+    ASSERT_TRUE(config::ParseSettings(document, settings));
+    const std::string shown = cgpack::DumpSettings(settings, [](const char* s) { return cgpack::GbkToUtf8(s); });
+    for (const std::string& line : std::vector<std::string>{"title=\xE4\xB8\xAD\n", "titleColor=0\n", "loginCenterColor=16777215\n", "minGameWidth=800\n",
+          "edgeImage8=9\n", "port=80\n", "[link1]\nurl=_blank\n", "title=" + std::string(31, 'b') + "\n",
+          "color=16777215\n", "; width=20\n; height=30\n"}) {
+        EXPECT_NE(shown.find(line), std::string::npos) << line << "\nin:\n" << shown;
+    }
+}
+
+}  // namespace

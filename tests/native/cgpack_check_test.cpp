@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/PngWriter.h"
+#include "tests/support/ZipWriter.h"
+#include "tools/cgpack/PackageCheck.h"
+
+namespace {
+
+using cgpack::Finding;
+using cgpack::Severity;
+using testing_support::ZipEntry;
+
+// A package the client runs with; each case spoils one thing.
+struct Package {
+    std::string document =
+        "[global]\n"            // 1
+        "gameheader=/game/\n"   // 2
+        "linkCount=2\n"         // 3
+        "title=Client\n"        // 4
+        "titleColor=255\n"      // 5
+        "picCount=2\n"          // 6
+        "edgeImage1=1\nedgeImage2=1\nedgeImage3=1\nedgeImage4=1\n"  // 7-10
+        "edgeImage5=1\nedgeImage6=1\nedgeImage7=1\nedgeImage8=1\n"  // 11-14
+        "gameButtonCount=1\n"   // 15
+        "[link1]\n"             // 16
+        "url=http://a/\n"       // 17
+        "type=1\n"              // 18
+        "[link2]\n"             // 19
+        "url=http://a/login\n"  // 20
+        "type=4\nwidth=300\nheight=200\n"  // 21-23
+        "[gamePic1]\n"          // 24
+        "x=0\ny=0\nwidth=20\nheight=20\n"  // 25-28
+        "[gamePic2]\n"          // 29
+        "x=20\ny=0\nwidth=10\nheight=10\ninterval=2\n"  // 30-34
+        "[gamebutton1]\n"       // 35
+        "x=-30\ntype=3\nimage=2\ntitle=Close\n";  // 36-39
+    std::map<std::string, ZipEntry> entries;
+
+    Package() {
+        Put("config/main1.png", testing_support::SolidPng(40, 30, 0x102030ff));
+        Put("config/style.png", testing_support::SolidPng(100, 100, 0x102030ff));
+        Put("config/logo.png", testing_support::SolidPng(8, 8, 0x102030ff));
+        for (const char* state : {"n", "d", "o"}) {
+            Put(std::string("config/1_") + state + ".png", testing_support::SolidPng(10, 10, 0xffffffff));
+        }
+    }
+    void Put(const std::string& name, const std::string& data) { entries[name] = ZipEntry{name, data}; }
+    void Replace(const std::string& from, const std::string& to) {
+        const std::size_t at = document.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        document.replace(at, from.size(), to);
+    }
+    std::vector<Finding> Check() const {
+        std::vector<ZipEntry> list;
+        if (!document.empty()) list.push_back(ZipEntry{"config/cg.txt", document});
+        for (const auto& entry : entries) list.push_back(entry.second);
+        const std::vector<std::uint8_t> zip = testing_support::BuildZip(list);
+        return cgpack::CheckPackage(zip.data(), zip.size());
+    }
+};
+
+std::string Listing(const std::vector<Finding>& findings) {
+    std::string out;
+    for (const Finding& f : findings) out += "  " + cgpack::FormatFinding(f) + "\n";
+    return out;
+}
+
+TEST(CgpackCheck, ACleanPackagePasses) {
+    const std::vector<Finding> findings = Package().Check();
+    EXPECT_TRUE(findings.empty()) << Listing(findings);
+    EXPECT_EQ(cgpack::ExitStatus(findings), 0);
+}
+
+struct ProblemCase {
+    const char* name;
+    std::function<void(Package&)> spoil;
+    Severity severity;
+    const char* entry;
+    int line;
+    const char* says;  // part of the message
+};
+
+const ProblemCase kProblems[] = {
+    {"missing document", [](Package& p) { p.document.clear(); }, Severity::Error, "config/cg.txt", 0, "missing"},
+    {"document under another case",
+     [](Package& p) {
+         p.Put("Config/cg.txt", p.document);
+         p.document.clear();
+     },
+     Severity::Error, "config/cg.txt", 0, "the package has 'Config/cg.txt'"},
+    {"missing launcher background", [](Package& p) { p.entries.erase("config/main1.png"); }, Severity::Error,
+     "config/main1.png", 0, "missing"},
+    {"missing style", [](Package& p) { p.entries.erase("config/style.png"); }, Severity::Error, "config/style.png", 0,
+     "missing"},
+    {"missing logo", [](Package& p) { p.entries.erase("config/logo.png"); }, Severity::Error, "config/logo.png", 0,
+     "missing"},
+    {"missing launcher button picture", [](Package& p) { p.entries.erase("config/1_d.png"); }, Severity::Error,
+     "config/1_d.png", 0, "pressed picture of the launcher button of [link1]"},
+    {"byte-order mark hides the global section", [](Package& p) { p.document.insert(0, "\xEF\xBB\xBF"); },
+     Severity::Error, "config/cg.txt", 1, "byte-order mark stands before the section header [global]"},
+    {"linkCount below 1", [](Package& p) { p.Replace("linkCount=2", "linkCount=0"); }, Severity::Error,
+     "config/cg.txt", 3, "below 1 the client silently does not start"},
+    {"edge picture outside the list", [](Package& p) { p.Replace("edgeImage3=1", "edgeImage3=5"); },
+     Severity::Error, "config/cg.txt", 9, "edgeImage3 is 5 but there are 2 gamePic entries"},
+    {"edge pictures left at their default",
+     [](Package& p) {
+         p.Replace("edgeImage2=1\n", "");
+         p.Replace("edgeImage8=1\n", "");
+     },
+     Severity::Error, "config/cg.txt", 1,
+     "edgeImage2, edgeImage8 are missing and read as 9, but there are 2 gamePic entries: those pieces"},
+    {"button picture outside the list", [](Package& p) { p.Replace("image=2", "image=7"); }, Severity::Warning,
+     "config/cg.txt", 38, "image 7 of [gamebutton1] names no gamePic entry"},
+    {"rectangle beyond the style picture", [](Package& p) { p.Replace("width=20", "width=200"); }, Severity::Error,
+     "config/cg.txt", 24, "[gamePic1] (x=0 y=0 width=200 height=20) reaches beyond config/style.png (100 x 100)"},
+    {"hover state beyond the style picture", [](Package& p) { p.Replace("interval=2", "interval=50"); },
+     Severity::Error, "config/cg.txt", 29, "the hover picture of [gamebutton1] in [gamePic2] (y=120"},
+    {"colour in hexadecimal", [](Package& p) { p.Replace("titleColor=255", "titleColor=0xFFFFFF"); },
+     Severity::Warning, "config/cg.txt", 5, "reads as 0, black; write it in decimal: 16777215"},
+    {"text longer than its field", [](Package& p) { p.Replace("title=Close", "title=" + std::string(40, 'x')); },
+     Severity::Warning, "config/cg.txt", 39, "is 40 bytes; the client keeps only the first 31"},
+    {"text cut inside a character",
+     [](Package& p) { p.Replace("title=Close", "title=" + std::string(30, 'x') + "\xD6\xD0"); }, Severity::Warning,
+     "config/cg.txt", 39, "keeps only the first 31, cutting a character in half"},
+    {"unknown key", [](Package& p) { p.Replace("titleColor=", "titleColour="); }, Severity::Warning,
+     "config/cg.txt", 5, "unknown key 'titleColour' in [global] is not read; did you mean 'titleColor'?"},
+    {"key of another section", [](Package& p) { p.Replace("type=1\n", "type=1\npicCount=3\n"); },
+     Severity::Warning, "config/cg.txt", 19, "it belongs in [global]"},
+    {"same key twice", [](Package& p) { p.Replace("title=Client\n", "title=Client\nTITLE=Other\n"); },
+     Severity::Warning, "config/cg.txt", 5, "'title' appears again in [global] (first at line 4)"},
+    {"count beyond the sections", [](Package& p) { p.Replace("linkCount=2", "linkCount=3"); }, Severity::Warning,
+     "config/cg.txt", 3, "linkCount is 3 but the document has no [link3]"},
+    {"section beyond the count", [](Package& p) { p.document += "[link3]\ntype=4\n"; }, Severity::Warning,
+     "config/cg.txt", 40, "[link3] is not read: linkCount is 2"},
+    {"misspelt section", [](Package& p) { p.Replace("[gamebutton1]", "[gamebuton1]"); }, Severity::Warning,
+     "config/cg.txt", 35, "did you mean [gamebutton1]?"},
+    {"header without its bracket", [](Package& p) { p.Replace("[link2]", "[link2"); }, Severity::Warning,
+     "config/cg.txt", 19, "the client reads none of the keys below it"},
+    {"undecodable picture",
+     [](Package& p) {
+         const std::string png = testing_support::SolidPng(8, 8, 0x102030ff);
+         p.Put("config/logo.png", png.substr(0, png.size() - 20));
+     },
+     Severity::Error, "config/logo.png", 0, "cannot be decoded"},
+    {"entry with a wrong checksum",
+     [](Package& p) {
+         p.entries["config/logo.png"].wrongCrc = true;
+     },
+     Severity::Error, "config/logo.png", 0, "cannot be read"},
+    {"entry too large",
+     [](Package& p) { p.entries["config/style.png"].declaredSize = (64u << 20) + 1; }, Severity::Error,
+     "config/style.png", 0, "larger than the client reads"},
+    {"document not in GBK", [](Package& p) { p.Replace("title=Client", "title=\xE6\xB8\xB8\xE6\x88\x8F"); },
+     Severity::Warning, "config/cg.txt", 4, "the document reads as UTF-8, but the client reads GBK"},
+    {"byte-order mark before a comment",
+     [](Package& p) { p.document.insert(0, "\xEF\xBB\xBF; saved by an editor\n"); }, Severity::Warning,
+     "config/cg.txt", 1, "starts with a UTF-8 byte-order mark"},
+    {"document neither GBK nor UTF-8", [](Package& p) { p.Replace("title=Client", "title=\xFF\xFF"); },
+     Severity::Warning, "config/cg.txt", 4, "bytes that are not GBK"},
+    {"empty colour", [](Package& p) { p.Replace("titleColor=255", "titleColor="); }, Severity::Warning,
+     "config/cg.txt", 5, "is empty and reads as 0, not as its default 16777215"},
+    {"empty game header", [](Package& p) { p.Replace("gameheader=/game/", "gameheader="); }, Severity::Warning,
+     "config/cg.txt", 2, "gameheader is empty"},
+};
+
+class CgpackProblem : public testing::TestWithParam<ProblemCase> {};
+
+TEST_P(CgpackProblem, IsReportedWhereItStands) {
+    const ProblemCase& c = GetParam();
+    Package package;
+    c.spoil(package);
+    const std::vector<Finding> findings = package.Check();
+    bool found = false;
+    for (const Finding& f : findings) {
+        if (f.severity == c.severity && f.entry == c.entry && f.line == c.line &&
+            f.message.find(c.says) != std::string::npos) {
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found) << "wanted " << c.entry << ":" << c.line << " " << c.says << "\ngot:\n" << Listing(findings);
+    EXPECT_EQ(cgpack::ExitStatus(findings), c.severity == Severity::Error ? 2 : 1) << Listing(findings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CgpackProblem, testing::ValuesIn(kProblems),
+                         [](const testing::TestParamInfo<ProblemCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p != '\0'; ++p) {
+                                 name += (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ? *p : '_';
+                             }
+                             return name;
+                         });
+
+TEST(CgpackCheck, ABrokenArchiveIsOneErrorOnThePackage) {
+    const std::string text = "[global]\nlinkCount=1\n";
+    const std::vector<Finding> findings =
+        cgpack::CheckPackage(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), "my.zip");
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(cgpack::FormatFinding(findings[0]),
+              "my.zip: error: not a zip archive the client can open; it stops at start-up with \"OpenZip失败\"");
+}
+
+TEST(CgpackCheck, LauncherPicturesOnlyWarnWhenTheLauncherIsSkipped) {
+    Package package;
+    package.Replace("gameheader=/game/", "gameheader=/game/\nfirstUrl=http://g/");
+    package.entries.erase("config/1_o.png");
+    const std::vector<Finding> findings = package.Check();
+    ASSERT_EQ(findings.size(), 1u) << Listing(findings);
+    EXPECT_EQ(findings[0].severity, Severity::Warning);
+    EXPECT_EQ(findings[0].entry, "config/1_o.png");
+}
+
+TEST(CgpackCheck, ReportListsErrorsBeforeWarningsWithTheirLines) {
+    Package package;
+    package.Replace("titleColor=255", "titleColor=0x10");
+    package.entries.erase("config/logo.png");
+    const std::vector<Finding> findings = cgpack::ErrorsFirst(package.Check());
+    ASSERT_EQ(findings.size(), 2u) << Listing(findings);
+    EXPECT_EQ(cgpack::FormatFinding(findings[0]), "config/logo.png: error: missing: the game window's logo");
+    EXPECT_EQ(cgpack::FormatFinding(findings[1]),
+              "config/cg.txt:5: warning: colour 'titleColor' in [global] is written in hexadecimal (0x10) and "
+              "reads as 0, black; write it in decimal: 16");
+}
+
+}  // namespace

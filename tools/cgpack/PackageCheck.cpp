@@ -1,0 +1,488 @@
+#include "tools/cgpack/PackageCheck.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "config/LauncherConfig.h"
+#include "config/PackageArchive.h"
+#include "config/SettingsDocument.h"
+#include "tools/cgpack/IniIndex.h"
+#include "tools/cgpack/PngInfo.h"
+#include "tools/cgpack/SettingsSchema.h"
+#include "tools/cgpack/TextCodec.h"
+#include "tools/cgpack/ValueCheck.h"
+#include "tools/cgpack/ZipWriter.h"
+
+namespace cgpack {
+namespace {
+
+constexpr char kDocument[] = "config/cg.txt";
+constexpr char kStyle[] = "config/style.png";
+constexpr char kBom[] = "\xEF\xBB\xBF";
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// Every occurrence of one key in one section, however often the section's
+// header appears.
+struct KeyUses {
+    std::string name;  // as first written
+    std::vector<IniKey> uses;
+};
+
+struct MergedSection {
+    std::string name;  // as first written
+    std::vector<int> headerLines;
+    std::vector<KeyUses> keys;
+};
+
+std::vector<MergedSection> Merge(const IniIndex& index) {
+    std::vector<MergedSection> sections;
+    std::map<std::string, std::size_t> byName;
+    for (const IniBlock& block : index.blocks) {
+        if (block.lost) continue;
+        const std::string lower = LowerAscii(block.name);
+        auto found = byName.find(lower);
+        if (found == byName.end()) {
+            found = byName.emplace(lower, sections.size()).first;
+            sections.push_back(MergedSection{block.name, {}, {}});
+        }
+        MergedSection& section = sections[found->second];
+        if (block.line != 0) section.headerLines.push_back(block.line);
+        for (const IniKey& key : block.keys) {
+            auto same = std::find_if(section.keys.begin(), section.keys.end(),
+                                     [&](const KeyUses& k) { return SameName(k.name, key.name); });
+            if (same == section.keys.end()) {
+                section.keys.push_back(KeyUses{key.name, {key}});
+            } else {
+                same->uses.push_back(key);
+            }
+        }
+    }
+    return sections;
+}
+
+class Checker {
+public:
+    Checker(const std::uint8_t* data, std::size_t size, std::string packageName)
+        : m_data(data), m_size(size), m_packageName(std::move(packageName)) {}
+
+    std::vector<Finding> Run() {
+        if (m_size == 0 || !m_archive.Open(m_data, m_size)) {
+            Error(m_packageName, 0,
+                  m_size == 0 ? "the package is empty; the client stops at start-up"
+                              : "not a zip archive the client can open; it stops at start-up with \"OpenZip失败\"");
+            return std::move(m_findings);
+        }
+        m_entryNames = ListZipEntries(m_data, m_size);
+        CheckDocument();
+        CheckPicture("config/main1.png", Severity::Error, "the launcher's background, read at start-up");
+        m_style = CheckPicture(kStyle, Severity::Error, "the skin of the game window");
+        CheckPicture("config/logo.png", Severity::Error, "the game window's logo");
+        if (m_parsed) {
+            CheckLauncherPictures();
+            CheckPictureNumbers();
+            CheckRectangles();
+            CheckLauncherSettings();
+        }
+        return std::move(m_findings);
+    }
+
+private:
+    void Add(Severity severity, const std::string& entry, int line, std::string message) {
+        m_findings.push_back(Finding{severity, entry, line, std::move(message)});
+    }
+    void Error(const std::string& entry, int line, std::string message) {
+        Add(Severity::Error, entry, line, std::move(message));
+    }
+    void Warn(int line, std::string message) { Add(Severity::Warning, kDocument, line, std::move(message)); }
+
+    // Names that differ only in case or separators: the client's lookup is exact.
+    std::string NearMiss(const std::string& name) const {
+        for (const std::string& candidate : m_entryNames) {
+            std::string slashed = candidate;
+            std::replace(slashed.begin(), slashed.end(), '\\', '/');
+            if (SameName(slashed, name)) return " (the package has " + Quote(candidate) + "; names are exact and case-sensitive)";
+        }
+        return {};
+    }
+
+    bool ReadEntry(const std::string& name, Severity severity, const std::string& purpose,
+                   std::vector<std::uint8_t>& bytes) {
+        switch (m_archive.ReadEntry(name, bytes)) {
+            case config::EntryStatus::Ok: return true;
+            case config::EntryStatus::Missing:
+                Add(severity, name, 0, "missing: " + purpose + NearMiss(name));
+                return false;
+            case config::EntryStatus::TooLarge:
+                Add(severity, name, 0, "larger than the client reads (64 MiB): " + purpose);
+                return false;
+            case config::EntryStatus::Broken:
+                Add(severity, name, 0, "cannot be read (encrypted, or damaged: inflating fails, or its size or CRC is wrong): " + purpose);
+                return false;
+        }
+        return false;
+    }
+
+    std::optional<PngInfo> CheckPicture(const std::string& name, Severity severity, const std::string& purpose) {
+        std::vector<std::uint8_t> bytes;
+        if (!ReadEntry(name, severity, purpose, bytes)) return std::nullopt;
+        PngInfo info = InspectPng(bytes.data(), bytes.size());
+        if (!info.ok) {
+            Add(severity, name, 0, "cannot be decoded: " + info.problem + " (" + purpose + ")");
+            return std::nullopt;
+        }
+        return info;
+    }
+
+    void CheckDocument() {
+        std::vector<std::uint8_t> bytes;
+        if (!ReadEntry(kDocument, Severity::Error, "the settings document; the client stops at start-up with \"读取ini文件失败\"", bytes)) {
+            return;
+        }
+        const std::string text(bytes.begin(), bytes.end());
+        if (!m_document.Load(text.data(), text.size())) {
+            Error(kDocument, 0, "the INI reader refuses the document; the client stops with \"装载ini文件失败\"");
+            return;
+        }
+        m_index = ScanIni(text);
+        m_sections = Merge(m_index);
+        m_parsed = config::ParseSettings(m_document, m_config);
+        CheckText(text);
+        if (!m_parsed) ReportNoLinks();
+        CheckSections();
+        if (m_parsed) CheckCounts();
+    }
+
+    void CheckText(const std::string& text) {
+        if (text.compare(0, 3, kBom) == 0) {
+            const std::string firstLine = text.substr(3, text.find_first_of("\r\n") - 3);
+            const std::size_t start = firstLine.find_first_not_of(" \t");
+            const std::size_t close = firstLine.find(']');
+            if (start != std::string::npos && firstLine[start] == '[' && close != std::string::npos) {
+                const std::string name = firstLine.substr(start + 1, close - start - 1);
+                m_bomHidesSection = true;
+                Error(kDocument, 1, "a UTF-8 byte-order mark stands before the section header [" + name +
+                                        "]: the client does not see that header and reads the keys below it as "
+                                        "belonging to no section" +
+                                        (SameName(name, "global") && !m_parsed
+                                             ? ", so it finds no linkCount and silently does not start"
+                                             : ", so none of them is read") +
+                                        "; save the document without the mark");
+            } else {
+                Warn(1, "the document starts with a UTF-8 byte-order mark: it was saved as UTF-8, but the client reads GBK");
+            }
+        }
+        // The mark itself was reported above; the texts are what would show garbled.
+        std::string readable = text.substr(0, text.find('\0'));
+        if (readable.compare(0, 3, kBom) == 0) readable.replace(0, 3, "   ");
+        const std::size_t firstWide = std::find_if(readable.begin(), readable.end(), [](char c) {
+                                          return static_cast<unsigned char>(c) >= 0x80;
+                                      }) - readable.begin();
+        if (firstWide < readable.size()) {
+            const int line = 1 + static_cast<int>(std::count(readable.begin(), readable.begin() + static_cast<std::ptrdiff_t>(firstWide), '\n'));
+            // GBK text of a few Chinese characters is almost never valid UTF-8.
+            if (FindInvalidUtf8(readable) == std::string::npos) {
+                Warn(line, "the document reads as UTF-8, but the client reads GBK: its texts will show garbled "
+                           "(cgpack build converts it)");
+            } else if (!IsWellFormedGbk(readable)) {
+                Warn(line, "the document holds bytes that are not GBK: those texts will show garbled");
+            }
+        }
+        if (m_index.nulLine != 0) Warn(m_index.nulLine, "a NUL byte: the client reads nothing after it");
+        for (const IniIgnored& ignored : m_index.ignored) {
+            switch (ignored.kind) {
+                case IgnoredLine::BrokenHeader:
+                    Warn(ignored.line, "section header without ']': the client reads none of the keys below it, up to the next header");
+                    break;
+                case IgnoredLine::NoEquals:
+                    // A mark in front of a comment or a blank first line turns it into such a line.
+                    if (!(ignored.line == 1 && text.compare(0, 3, kBom) == 0)) Warn(ignored.line, "line is not read: it has no '='");
+                    break;
+                case IgnoredLine::EmptyKey:
+                    Warn(ignored.line, "line is not read: nothing stands before its '='");
+                    break;
+            }
+        }
+    }
+
+    const MergedSection* FindSection(const std::string& name) const {
+        for (const MergedSection& section : m_sections) {
+            if (SameName(section.name, name)) return &section;
+        }
+        return nullptr;
+    }
+
+    int SectionLine(const std::string& name) const {
+        const MergedSection* section = FindSection(name);
+        return section == nullptr || section->headerLines.empty() ? 0 : section->headerLines.front();
+    }
+
+    // Line of the value the client reads, else of the section header.
+    int KeyLine(const std::string& section, const std::string& key) const {
+        if (const MergedSection* s = FindSection(section)) {
+            for (const KeyUses& k : s->keys) {
+                if (SameName(k.name, key)) return k.uses.back().line;
+            }
+        }
+        return SectionLine(section);
+    }
+
+    void ReportNoLinks() {
+        const char* value = m_document.GetString("global", "linkCount", nullptr);
+        std::string message;
+        if (FindSection("global") == nullptr || SectionLine("global") == 0) {
+            if (m_bomHidesSection) return;  // the mark is the reason, already reported
+            message = "no [global] section the client can see, so no linkCount: the client silently does not start";
+        } else if (value == nullptr) {
+            message = "[global] has no linkCount: the client silently does not start (it needs at least 1)";
+        } else {
+            message = "linkCount is " + Quote(value) + ", read as " + std::to_string(config::ReadDecimal(value)) +
+                      ": below 1 the client silently does not start";
+        }
+        Error(kDocument, KeyLine("global", "linkCount"), message);
+    }
+
+    int CountOf(SectionKind kind) const {
+        switch (kind) {
+            case SectionKind::Link: return static_cast<int>(m_config.links.size());
+            case SectionKind::Menu: return static_cast<int>(m_config.menus.size());
+            case SectionKind::GamePic: return static_cast<int>(m_config.gamePics.size());
+            case SectionKind::GameButton: return static_cast<int>(m_config.gameButtons.size());
+            case SectionKind::Global: break;
+        }
+        return 0;
+    }
+
+    void CheckSections() {
+        for (const MergedSection& section : m_sections) {
+            for (std::size_t i = 1; i < section.headerLines.size(); ++i) {
+                Warn(section.headerLines[i], "section [" + section.name + "] appears again (first at line " +
+                                                 std::to_string(section.headerLines.front()) +
+                                                 "); the client merges the two");
+            }
+            if (section.headerLines.empty() || section.name.empty()) {
+                if (!m_bomHidesSection && !section.keys.empty()) {
+                    Warn(section.keys.front().uses.front().line,
+                         "keys above the first section header belong to no section and are not read");
+                }
+                continue;
+            }
+            const std::optional<SectionName> parsed = ParseSectionName(section.name);
+            if (!parsed) {
+                Warn(section.headerLines.front(), "unknown section [" + section.name + "] is not read" + SuggestSection(section.name));
+                continue;
+            }
+            if (parsed->kind != SectionKind::Global && m_parsed && parsed->number > CountOf(parsed->kind)) {
+                Warn(section.headerLines.front(), "[" + section.name + "] is not read: " + CountKey(parsed->kind) +
+                                                      " is " + std::to_string(CountOf(parsed->kind)));
+            }
+            for (const KeyUses& key : section.keys) CheckKey(section, parsed->kind, key);
+        }
+    }
+
+    void CheckKey(const MergedSection& section, SectionKind kind, const KeyUses& key) {
+        const std::string where = "[" + section.name + "]";
+        const KeySpec* spec = FindKey(kind, key.name);
+        if (spec == nullptr) {
+            Warn(key.uses.back().line, "unknown key " + Quote(key.name) + " in " + where + " is not read" + SuggestKey(kind, key.name));
+            return;
+        }
+        for (std::size_t i = 1; i < key.uses.size(); ++i) {
+            Warn(key.uses[i].line, Quote(key.name) + " appears again in " + where + " (first at line " +
+                                       std::to_string(key.uses.front().line) + "); the client reads only the last one");
+        }
+        const std::string problem = ValueProblem(*spec, "[" + section.name + "]",
+                                                 m_document.GetString(section.name.c_str(), key.name.c_str(), ""));
+        if (!problem.empty()) Warn(key.uses.back().line, problem);
+    }
+
+    void CheckCounts() {
+        for (SectionKind kind : {SectionKind::Link, SectionKind::Menu, SectionKind::GamePic, SectionKind::GameButton}) {
+            std::set<int> present;
+            for (const MergedSection& section : m_sections) {
+                if (section.headerLines.empty()) continue;
+                const std::optional<SectionName> parsed = ParseSectionName(section.name);
+                if (parsed && parsed->kind == kind) present.insert(parsed->number);
+            }
+            const int count = CountOf(kind);
+            std::vector<int> missing;
+            int total = 0;
+            for (int i = 1; i <= count; ++i) {
+                if (present.count(i) != 0) continue;
+                if (missing.size() < 3) missing.push_back(i);
+                ++total;
+            }
+            if (total == 0) continue;
+            std::string names;
+            for (int i : missing) names += (names.empty() ? "[" : ", [") + std::string(SectionPrefix(kind)) + std::to_string(i) + "]";
+            if (total > static_cast<int>(missing.size())) names += " and " + std::to_string(total - static_cast<int>(missing.size())) + " more";
+            Warn(KeyLine("global", CountKey(kind)), std::string(CountKey(kind)) + " is " + std::to_string(count) +
+                                                        " but the document has no " + names +
+                                                        ": the client reads " + (total == 1 ? "it" : "them") + " with defaults" +
+                                                        (kind == SectionKind::Link ? " (type 0: nothing is made)" : ""));
+        }
+    }
+
+    bool LauncherShown() const { return std::string(m_config.global.firstUrl).size() <= 2; }
+
+    void CheckLauncherPictures() {
+        const Severity severity = LauncherShown() ? Severity::Error : Severity::Warning;
+        const std::string when = LauncherShown() ? "" : " (the launcher is not shown while firstUrl is set)";
+        for (std::size_t i = 0; i < m_config.links.size(); ++i) {
+            const int type = m_config.links[i].type;
+            if (type < 1 || type > 3) continue;
+            const int n = static_cast<int>(i) + 1;
+            const char* states[3][2] = {{"n", "resting"}, {"d", "pressed"}, {"o", "hover"}};
+            for (const auto& state : states) {
+                const std::string name = "config/" + std::to_string(n) + "_" + state[0] + ".png";
+                CheckPicture(name, severity,
+                             std::string(state[1]) + " picture of the launcher button of [link" + std::to_string(n) +
+                                 "]; the launcher stops making its controls there" + when);
+            }
+        }
+    }
+
+    bool NamesPicture(int number) const {
+        return number >= 1 && static_cast<std::size_t>(number) <= m_config.gamePics.size();
+    }
+
+    void CheckPictureNumbers() {
+        const std::string entries = m_config.gamePics.size() == 1
+                                        ? "is 1 gamePic entry"
+                                        : "are " + std::to_string(m_config.gamePics.size()) + " gamePic entries";
+        // Keys left out all take the same default: one finding for all of them.
+        std::vector<std::string> defaulted;
+        for (int i = 1; i <= 8; ++i) {
+            const int number = m_config.edgeImages[static_cast<std::size_t>(i - 1)];
+            if (NamesPicture(number)) continue;
+            const std::string key = "edgeImage" + std::to_string(i);
+            if (m_document.GetString("global", key.c_str(), nullptr) == nullptr) {
+                defaulted.push_back(key);
+                continue;
+            }
+            Error(kDocument, KeyLine("global", key),
+                  key + " is " + std::to_string(number) + " but there " + entries +
+                      ": that piece of the game window's frame has no picture");
+        }
+        if (!defaulted.empty()) {
+            std::string keys;
+            for (const std::string& key : defaulted) keys += (keys.empty() ? "" : ", ") + key;
+            Error(kDocument, SectionLine("global"),
+                  keys + (defaulted.size() == 1 ? " is missing and reads as 9" : " are missing and read as 9") +
+                      ", but there " + entries + ": " + (defaulted.size() == 1 ? "that piece" : "those pieces") +
+                      " of the game window's frame " + (defaulted.size() == 1 ? "has" : "have") + " no picture");
+        }
+        for (std::size_t i = 0; i < m_config.gameButtons.size(); ++i) {
+            const int number = m_config.gameButtons[i].image;
+            if (NamesPicture(number)) continue;
+            const std::string section = "gamebutton" + std::to_string(i + 1);
+            Warn(KeyLine(section, "image"), "image " + std::to_string(number) + " of [" + section +
+                                                "] names no gamePic entry (there are " +
+                                                std::to_string(m_config.gamePics.size()) + "): the client makes no button for it");
+        }
+    }
+
+    void CheckRectangles() {
+        if (!m_style) return;
+        const long long width = m_style->width, height = m_style->height;
+        const std::string size = std::to_string(width) + " x " + std::to_string(height);
+        std::set<int> usedByButtons;
+        std::map<int, std::string> firstButton;
+        for (std::size_t i = 0; i < m_config.gameButtons.size(); ++i) {
+            const int number = m_config.gameButtons[i].image;
+            if (!NamesPicture(number)) continue;
+            usedByButtons.insert(number);
+            firstButton.emplace(number, "[gamebutton" + std::to_string(i + 1) + "]");
+        }
+        std::set<int> used(usedByButtons);
+        for (int number : m_config.edgeImages) {
+            if (NamesPicture(number)) used.insert(number);
+        }
+        for (std::size_t i = 0; i < m_config.gamePics.size(); ++i) {
+            const int number = static_cast<int>(i) + 1;
+            const config::GamePicEntry& pic = m_config.gamePics[i];
+            const std::string section = "gamePic" + std::to_string(number);
+            const int line = SectionLine(section) != 0 ? SectionLine(section) : KeyLine("global", "picCount");
+            const std::string rect = "x=" + std::to_string(pic.x) + " y=" + std::to_string(pic.y) + " width=" +
+                                     std::to_string(pic.width) + " height=" + std::to_string(pic.height);
+            if (used.count(number) != 0 && (pic.width <= 0 || pic.height <= 0)) {
+                Warn(line, "[" + section + "] (" + rect + ") is used but holds no pixels");
+                continue;
+            }
+            auto outside = [&](long long y) {
+                return pic.x < 0 || y < 0 || pic.x + static_cast<long long>(pic.width) > width ||
+                       y + static_cast<long long>(pic.height) > height;
+            };
+            if (outside(pic.y)) {
+                Error(kDocument, line, "[" + section + "] (" + rect + ") reaches beyond " + kStyle + " (" + size + ")");
+                continue;
+            }
+            if (usedByButtons.count(number) == 0) continue;
+            const long long step = static_cast<long long>(pic.height) + pic.interval;
+            const char* states[2] = {"pressed", "hover"};
+            for (int k = 1; k <= 2; ++k) {
+                const long long y = pic.y + k * step;
+                if (!outside(y)) continue;
+                Error(kDocument, line, std::string("the ") + states[k - 1] + " picture of " + firstButton[number] + " in [" +
+                                           section + "] (y=" + std::to_string(y) + ", interval=" + std::to_string(pic.interval) +
+                                           ") reaches beyond " + kStyle + " (" + size + ")");
+                break;
+            }
+        }
+    }
+
+    void CheckLauncherSettings() {
+        if (!LauncherShown()) return;
+        const bool hasPage = std::any_of(m_config.links.begin(), m_config.links.end(),
+                                         [](const config::LinkEntry& link) { return link.type == 4; });
+        if (!hasPage) {
+            Warn(KeyLine("global", "linkCount"), "no link entry of type 4 and no firstUrl: the launcher has no page, so the game is never reached");
+        }
+        if (m_config.gameHeader[0] == '\0') {
+            Warn(KeyLine("global", "gameheader"), "gameheader is empty: the launcher takes its very first navigation (even about:blank) as the game page");
+        }
+    }
+
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::string m_packageName;
+    std::vector<Finding> m_findings;
+    config::PackageArchive m_archive;
+    std::vector<std::string> m_entryNames;
+    config::SettingsDocument m_document;
+    IniIndex m_index;
+    std::vector<MergedSection> m_sections;
+    config::LauncherConfig m_config{};
+    bool m_parsed = false;
+    bool m_bomHidesSection = false;
+    std::optional<PngInfo> m_style;
+};
+
+}  // namespace
+
+std::vector<Finding> CheckPackage(const std::uint8_t* data, std::size_t size, const std::string& packageName) {
+    return Checker(data, size, packageName).Run();
+}
+
+std::string FormatFinding(const Finding& finding) {
+    std::string out = finding.entry;
+    if (finding.line > 0) out += ":" + std::to_string(finding.line);
+    out += finding.severity == Severity::Error ? ": error: " : ": warning: ";
+    return out + finding.message;
+}
+
+std::vector<Finding> ErrorsFirst(std::vector<Finding> findings) {
+    std::stable_partition(findings.begin(), findings.end(),
+                          [](const Finding& f) { return f.severity == Severity::Error; });
+    return findings;
+}
+
+int ExitStatus(const std::vector<Finding>& findings) {
+    int status = 0;
+    for (const Finding& f : findings) status = std::max(status, f.severity == Severity::Error ? 2 : 1);
+    return status;
+}
+
+}  // namespace cgpack

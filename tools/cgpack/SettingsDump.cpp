@@ -1,0 +1,121 @@
+#include "tools/cgpack/SettingsDump.h"
+
+namespace cgpack {
+namespace {
+
+class Writer {
+public:
+    explicit Writer(const std::function<std::string(const char*)>& text) : m_text(text) {}
+
+    void Section(const std::string& name) { m_out += (m_out.empty() ? "[" : "\n[") + name + "]\n"; }
+    void Int(const char* key, long long value) { m_out += std::string(key) + "=" + std::to_string(value) + "\n"; }
+    void Text(const char* key, const char* value) { m_out += std::string(key) + "=" + m_text(value) + "\n"; }
+    std::string Take() { return std::move(m_out); }
+
+private:
+    const std::function<std::string(const char*)>& m_text;
+    std::string m_out;
+};
+
+}  // namespace
+
+std::string DumpSettings(const config::LauncherConfig& settings, const std::function<std::string(const char*)>& text) {
+    Writer w(text);
+    const config::GlobalSettings& g = settings.global;
+    w.Section("global");
+    w.Text("gameheader", settings.gameHeader);
+    w.Int("linkCount", static_cast<long long>(settings.links.size()));
+    w.Int("left", g.left);
+    w.Int("right", g.right);
+    w.Int("top", g.top);
+    w.Int("bottom", g.bottom);
+    w.Int("topLeftImage", g.topLeftImage);
+    w.Int("topRightImage", g.topRightImage);
+    w.Int("bottomLeftImage", g.bottomLeftImage);
+    w.Int("bottomRight", g.bottomRight);
+    w.Int("topImage", g.topImage);
+    w.Int("leftImage", g.leftImage);
+    w.Int("htmlHeadHeight", g.htmlHeadHeight);
+    w.Int("minGameWidth", g.minGameWidth);
+    w.Int("minGameHeight", g.minGameHeight);
+    w.Text("urlplatform", g.urlplatform);
+    w.Text("platform", g.platform);
+    w.Text("gkey", g.gkey);
+    w.Text("skey", g.skey);
+    w.Text("sign", g.sign);
+    w.Text("maxheader", g.maxheader);
+    w.Text("serverindexheader", g.serverindexheader);
+    for (std::size_t i = 0; i < settings.edgeImages.size(); ++i) {
+        w.Int(("edgeImage" + std::to_string(i + 1)).c_str(), settings.edgeImages[i]);
+    }
+    w.Int("titleColor", g.titleColor);
+    w.Int("loginCenterColor", g.loginCenterColor);
+    w.Text("title", g.title);
+    w.Text("firstUrl", g.firstUrl);
+    w.Text("notityTitle", g.notityTitle);
+    w.Text("notifyCloseTitle", g.notifyCloseTitle);
+    w.Text("clearFlashTitle", g.clearFlashTitle);
+    w.Text("clearFlashMsg", g.clearFlashMsg);
+    w.Text("closeMsg", g.closeMsg);
+    w.Text("versionUrl", g.versionUrl);
+    w.Text("exeUrl", g.exeUrl);
+    w.Text("server", g.server);
+    w.Text("version", g.version);
+    w.Int("port", g.port);
+    w.Int("menuCount", static_cast<long long>(settings.menus.size()));
+    w.Int("logx", g.logx);
+    w.Int("logy", g.logy);
+    w.Int("titlex", g.titlex);
+    w.Int("titley", g.titley);
+    w.Int("titleWidth", g.titleWidth);
+    w.Int("titleHeight", g.titleHeight);
+    w.Int("picCount", static_cast<long long>(settings.gamePics.size()));
+    w.Int("gameButtonCount", static_cast<long long>(settings.gameButtons.size()));
+
+    for (std::size_t i = 0; i < settings.links.size(); ++i) {
+        const config::LinkEntry& link = settings.links[i];
+        w.Section("link" + std::to_string(i + 1));
+        w.Text("url", link.url);
+        w.Int("x", link.x);
+        w.Int("y", link.y);
+        w.Int("width", link.width);
+        w.Int("height", link.height);
+        w.Int("type", link.type);
+    }
+    for (std::size_t i = 0; i < settings.menus.size(); ++i) {
+        const config::MenuEntry& menu = settings.menus[i];
+        w.Section("menu" + std::to_string(i + 1));
+        w.Text("title", menu.title);
+        w.Int("type", menu.type);
+        w.Int("shortCut", menu.shortCut);
+    }
+    for (std::size_t i = 0; i < settings.gamePics.size(); ++i) {
+        const config::GamePicEntry& pic = settings.gamePics[i];
+        w.Section("gamePic" + std::to_string(i + 1));
+        w.Int("x", pic.x);
+        w.Int("y", pic.y);
+        w.Int("width", pic.width);
+        w.Int("height", pic.height);
+        w.Int("interval", pic.interval);
+        w.Int("count", pic.count);
+    }
+    for (std::size_t i = 0; i < settings.gameButtons.size(); ++i) {
+        const config::GameButtonEntry& button = settings.gameButtons[i];
+        w.Section("gamebutton" + std::to_string(i + 1));
+        w.Int("x", button.x);
+        w.Int("y", button.y);
+        w.Int("type", button.type);
+        w.Int("image", button.image);
+        w.Int("shortCut", button.shortCut);
+        w.Text("title", button.title);
+        w.Text("url", button.url);
+        w.Text("tips", button.tips);
+        w.Int("color", button.color);
+        // Not read from the document: the size of the picture named by image.
+        w.Int("; width", button.width);
+        w.Int("; height", button.height);
+    }
+    return w.Take();
+}
+
+}  // namespace cgpack

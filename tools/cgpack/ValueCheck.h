@@ -1,0 +1,19 @@
+#pragma once
+// Judging one setting as the client reads it: values that read as something
+// other than what was written, and the names meant by misspelt ones.
+#include <string>
+
+#include "tools/cgpack/SettingsSchema.h"
+
+namespace cgpack {
+
+// Why the value of a known key reads otherwise than meant; empty when it
+// reads as written. `section` is the section as written, in brackets.
+std::string ValueProblem(const KeySpec& spec, const std::string& section, const std::string& value);
+
+// "; did you mean ..." and the like for an unknown key or section; empty
+// when nothing is near.
+std::string SuggestKey(SectionKind kind, const std::string& name);
+std::string SuggestSection(const std::string& name);
+
+}  // namespace cgpack

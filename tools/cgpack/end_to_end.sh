@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Packs a folder made here with cgpack build, then checks and shows the
+# package: a clean package passes, the same folder packed without conversion
+# trips over its byte-order mark.
+set -euo pipefail
+cgpack=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work/pkg/config"
+
+python3 - "$work/pkg/config" <<'PY'
+import struct, sys, zlib
+def png(path, width, height):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xffffffff)
+    raw = b"".join(b"\0" + b"\x10\x20\x30\xff" * width for _ in range(height))
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+    open(path, "wb").write(data)
+folder = sys.argv[1]
+png(folder + "/main1.png", 40, 30)
+png(folder + "/style.png", 100, 100)
+png(folder + "/logo.png", 8, 8)
+for state in "ndo":
+    png(folder + "/1_%s.png" % state, 10, 10)
+PY
+
+# Saved by an editor that writes a byte-order mark.
+printf '\xef\xbb\xbf[global]\ngameheader=/game/\nlinkCount=2\ntitle=游戏客户端\npicCount=1\n'\
+'edgeImage1=1\nedgeImage2=1\nedgeImage3=1\nedgeImage4=1\nedgeImage5=1\nedgeImage6=1\nedgeImage7=1\nedgeImage8=1\n'\
+'gameButtonCount=1\n[link1]\nurl=http://example.com/\ntype=1\n[link2]\nurl=http://example.com/login\ntype=4\n'\
+'width=300\nheight=200\n[gamePic1]\nx=0\ny=0\nwidth=20\nheight=20\ninterval=2\n[gamebutton1]\nx=-30\ntype=3\nimage=1\n'\
+'title=关闭\n' > "$work/pkg/config/cg.txt"
+
+"$cgpack" build "$work/pkg" -o "$work/config.zip"
+"$cgpack" check "$work/config.zip" | tee "$work/check.txt"
+grep -q '^0 error(s), 0 warning(s)$' "$work/check.txt"
+"$cgpack" show "$work/config.zip" > "$work/show.txt"
+grep -q '^title=游戏客户端$' "$work/show.txt"
+grep -q '^title=关闭$' "$work/show.txt"
+
+"$cgpack" build "$work/pkg" -o "$work/raw.zip" --encoding none
+status=0
+"$cgpack" check "$work/raw.zip" > "$work/raw.txt" || status=$?
+cat "$work/raw.txt"
+[ "$status" -eq 2 ]
+grep -q '^config/cg.txt:1: error: a UTF-8 byte-order mark' "$work/raw.txt"
+echo "end to end: ok"
