@@ -11,6 +11,7 @@ import re
 import sys
 import tempfile
 import threading
+import time
 import unittest
 import urllib.error
 import urllib.request
@@ -233,6 +234,10 @@ class SignedLookupTest(ServiceCase):
         g = self.settings()
         fetch(signed_url(g, "1"))
         fetch(signed_url(dict(g, sign="wrong"), "2"))
+        # The service writes its line after the reply has gone out.
+        deadline = time.monotonic() + 5
+        while "signature WRONG" not in self.log.getvalue() and time.monotonic() < deadline:
+            time.sleep(0.02)
         log = self.log.getvalue()
         self.assertIn("user-name lookup (type 1), skey s1: signature ok", log)
         self.assertIn("chat lookup (type 2), skey s1: signature WRONG", log)
