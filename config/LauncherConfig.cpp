@@ -87,6 +87,8 @@ bool ParseSettings(const SettingsDocument& document, LauncherConfig& config) {
     r.Text(g.clearFlashTitle, "clearFlashTitle");
     r.Text(g.clearFlashMsg, "clearFlashMsg");
     r.Text(g.closeMsg, "closeMsg");
+    r.Text(g.qqOAuthHost, "qqOAuthHost", "graph.qq.com");
+    r.Text(g.qqLoginHost, "qqLoginHost", "xui.ptlogin2.qq.com");
     r.Text(g.versionUrl, "versionUrl");
     r.Text(g.exeUrl, "exeUrl");
     r.Text(g.server, "server");

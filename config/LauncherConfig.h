@@ -46,6 +46,10 @@ struct GlobalSettings {
     char server[64];
     char version[64];
     char closeMsg[64];
+    // Hosts of the QQ login pages that the launcher lets through although
+    // their addresses carry the game header.
+    char qqOAuthHost[64];
+    char qqLoginHost[64];
     int titleColor, loginCenterColor;
     int minGameWidth, minGameHeight;
     char urlplatform[255], platform[255], gkey[255], skey[255], sign[255], maxheader[255],

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr UINT kBlinkTick = WM_APP + 0x120;
+constexpr UINT kEndFromPage = WM_APP + 0x121;
 constexpr COLORREF kTitleBand = 0x000B0752;
 constexpr UINT kConfirmStyle = 0x3101;  // OK and Cancel, Cancel the default, modal to everything
 constexpr int kGmButtonType = 14;
@@ -385,6 +386,9 @@ LRESULT CGameDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case kBlinkTick:
             BlinkStep();
             return 0;
+        case kEndFromPage:
+            OnEndFromPage(wParam != 0);
+            return 0;
         case WM_DESTROY:
             OnDestroy();
             break;
@@ -706,12 +710,17 @@ void CGameDialog::HideChatWindow() {
 
 // ---------------------------------------------------------------- the page
 
-void CGameDialog::EndGameFromPage(bool relaunch) {
+// The page is inside its own call into us: the browser must not be torn
+// down before that call returns.
+void CGameDialog::EndGameFromPage(bool relaunch) { ::PostMessageW(Hwnd(), kEndFromPage, relaunch ? 1 : 0, 0); }
+
+void CGameDialog::OnEndFromPage(bool relaunch) {
     if (relaunch) game::RelaunchSelf();
     Dialog::OnOK();
 }
 
 void CGameDialog::SetPageLink(const char* link) {
+    if (!game::IsWebAddress(link)) return;
     if (CxSkinButton* button = FindButtonByType(kPageLinkType)) button->SetLinkTarget(link);
 }
 

@@ -130,6 +130,7 @@ private:
     void OnDocumentComplete(DISPPARAMS* params);
     bool OnTopBandDoubleClick(const MSG& msg);
     void BlinkStep();
+    void OnEndFromPage(bool relaunch);
     void Reload();
 
     void RunKeyAction(game::KeyAction action);

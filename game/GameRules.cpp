@@ -91,6 +91,19 @@ std::optional<PagePoint> MapToPage(int x, int y, int left, int top, int topBand,
     return p;
 }
 
+bool IsWebAddress(const std::string& text) {
+    auto startsWith = [&](const char* scheme) {
+        const std::size_t n = std::char_traits<char>::length(scheme);
+        if (text.size() <= n) return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+            if (c != scheme[i]) return false;
+        }
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
 std::string MouseCallText(int kind, PagePoint point, bool shift) {
     return std::to_string(kind) + "," + std::to_string(point.x) + "," + std::to_string(point.y) + "," +
            (shift ? "1" : "0");

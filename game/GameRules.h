@@ -58,6 +58,11 @@ struct PagePoint {
 std::optional<PagePoint> MapToPage(int screenX, int screenY, int normalLeft, int normalTop, int topBandHeight,
                                    int leftEdgeWidth, bool maximised, bool fullScreen) noexcept;
 
+// A link a page may give a button: an http or https address (scheme in any
+// letter case, nothing before it). Anything else could have the shell run a
+// program or open a file share.
+bool IsWebAddress(const std::string& text);
+
 // The argument text of "clientCallJs": kind, x, y and the Shift flag.
 std::string MouseCallText(int kind, PagePoint point, bool shift);
 

@@ -158,7 +158,10 @@ void CLauncherStandardDlg::CatchGamePage(DISPPARAMS* params) {
     // BeforeNavigate2's arguments, last first: Cancel, Headers, PostData,
     // TargetFrameName, Flags, URL, the frame.
     const std::string url = NarrowUrl(params->rgvarg[5]);
-    if (!launcher::IsGamePage(url, m_config.GameHeader())) return;
+    launcher::QqLoginHosts hosts;
+    hosts.oauth = m_config.Global().qqOAuthHost;
+    hosts.login = m_config.Global().qqLoginHost;
+    if (!launcher::IsGamePage(url, m_config.GameHeader(), hosts)) return;
     if (m_sink) m_sink(url);
     VARIANT& cancel = params->rgvarg[0];
     if (cancel.vt == (VT_BOOL | VT_BYREF) && cancel.pboolVal != nullptr) *cancel.pboolVal = VARIANT_TRUE;

@@ -12,8 +12,10 @@ bool Contains(const std::string& text, const char* part) { return text.find(part
 
 }  // namespace
 
-bool IsGamePage(const std::string& url, const std::string& gameHeader) {
-    return url.find(gameHeader) != std::string::npos && !Contains(url, kQqOAuthJump) && !Contains(url, kQqWebLogin);
+bool IsGamePage(const std::string& url, const std::string& gameHeader, const QqLoginHosts& hosts) {
+    if (url.size() > kMaxGameUrlLength) return false;
+    return url.find(gameHeader) != std::string::npos && !Contains(url, (hosts.oauth + "/oauth/login_jump").c_str()) &&
+           !Contains(url, (hosts.login + "/cgi-bin/xlogin").c_str());
 }
 
 bool RevealsPage(const std::string& url) { return !Contains(url, "about:blank") && !Contains(url, "javacript"); }

@@ -1,16 +1,24 @@
 #pragma once
 // The launcher's decisions about addresses and keys, as plain functions.
+#include <cstddef>
 #include <string>
 
 namespace launcher {
 
 // The QQ login pages pass through addresses that carry the game header too;
-// they belong to the login, not to the game. Host and path of each.
-constexpr char kQqOAuthJump[] = "graph.qq.com/oauth/login_jump";
-constexpr char kQqWebLogin[] = "xui.ptlogin2.qq.com/cgi-bin/xlogin";
+// they belong to the login, not to the game. Their hosts are settings
+// (qqOAuthHost, qqLoginHost); the paths are fixed.
+struct QqLoginHosts {
+    std::string oauth = "graph.qq.com";
+    std::string login = "xui.ptlogin2.qq.com";
+};
+
+// The longest game address the game window holds; a longer one would open cut
+// at a wrong address, so it is not taken.
+constexpr std::size_t kMaxGameUrlLength = 255;
 
 // A navigation to this address is the chosen game page (case-sensitive tests).
-bool IsGamePage(const std::string& url, const std::string& gameHeader);
+bool IsGamePage(const std::string& url, const std::string& gameHeader, const QqLoginHosts& hosts = QqLoginHosts());
 
 // A completed document with this address shows the launcher page. The
 // misspelt "javacript" is what the launcher has always matched; configured

@@ -98,4 +98,17 @@ TEST(GameRules, RightClicksLandOnThePageBelowTheTopBand) {
     EXPECT_EQ(MouseCallText(2, *p, false), "2,7,9,0");
 }
 
+TEST(GameRules, PagesMayOnlyLinkToWebAddresses) {
+    struct Case {
+        const char* link;
+        bool allowed;
+    } cases[] = {
+        {"http://pay.example/?a=1", true}, {"HTTPS://pay.example/", true}, {"hTtP://x", true},
+        {"http://", false},                {" http://x", false},           {"file:///C:/Windows/system32/calc.exe", false},
+        {"calc.exe", false},               {"\\\\server\\share", false}, {"javascript:alert(1)", false},
+        {"mailto:a@b", false},             {"", false},                    {"xhttp://a", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsWebAddress(c.link), c.allowed) << c.link;
+}
+
 }  // namespace

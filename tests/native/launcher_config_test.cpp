@@ -31,6 +31,8 @@ TEST(ParseSettings, AMinimalDocumentTakesEveryDefault) {
     EXPECT_EQ(g.titleColor, 16777215);
     EXPECT_EQ(g.loginCenterColor, 16777215);
     EXPECT_EQ(g.port, 80);
+    EXPECT_STREQ(g.qqOAuthHost, "graph.qq.com");
+    EXPECT_STREQ(g.qqLoginHost, "xui.ptlogin2.qq.com");
     EXPECT_EQ(p.config.edgeImages, std::vector<int>(8, 9));
     for (const char* text : {p.config.gameHeader, g.title, g.firstUrl, g.urlplatform, g.sign, g.closeMsg}) {
         EXPECT_STREQ(text, "");

@@ -24,6 +24,16 @@ TEST(LauncherRules, TakesTheGamePageButNotTheQqLogin) {
     for (const Case& c : cases) EXPECT_EQ(IsGamePage(c.url, c.header), c.game) << c.url;
 }
 
+TEST(LauncherRules, LoginHostsAreSettingsAndOverlongAddressesAreNotTaken) {
+    QqLoginHosts hosts;
+    hosts.oauth = "login.example";
+    EXPECT_FALSE(IsGamePage("https://login.example/oauth/login_jump?/game/", "/game/", hosts));
+    EXPECT_TRUE(IsGamePage("https://graph.qq.com/oauth/login_jump?/game/", "/game/", hosts));
+    const std::string longest = "http://g/game/" + std::string(kMaxGameUrlLength - 14, 'x');
+    EXPECT_TRUE(IsGamePage(longest, "/game/"));
+    EXPECT_FALSE(IsGamePage(longest + "x", "/game/"));
+}
+
 TEST(LauncherRules, RevealsOnTheFirstRealDocument) {
     EXPECT_FALSE(RevealsPage("about:blank"));
     EXPECT_FALSE(RevealsPage("res://x/about:blank#"));

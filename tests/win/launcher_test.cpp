@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/WinApp.h"
+#include "game/GameDialog.h"
 #include "launcher/LauncherDialogs.h"
 #include "tests/support/PngWriter.h"
 #include "tests/support/ZipWriter.h"
@@ -143,6 +144,27 @@ TEST_F(LauncherTest, BuildsButtonsAndPageThenCatchesTheGamePage) {
     launcher.DoModal();
     EXPECT_TRUE(checked);
     EXPECT_EQ(m_chosen, std::vector<std::string>{"http://127.0.0.1:1/game/play.html?sid=2&skey=2&"});
+}
+
+TEST_F(LauncherTest, TheCaughtAddressRunsTheGameWindow) {
+    std::string chosen;
+    {
+        TestLauncher launcher(Background(), "", nullptr, m_config, [&](const std::string& url) { chosen = url; });
+        launcher.check = [&] {
+            FakeWebBrowser* browser = FakeWebBrowser::ForHost(launcher.Page()->Pages()[0]->Hwnd());
+            ASSERT_NE(browser, nullptr);
+            // Too long for the game window: not taken, the page goes on.
+            EXPECT_TRUE(browser->Load(L"http://127.0.0.1:1/game/" + std::wstring(300, L'x')));
+            EXPECT_TRUE(chosen.empty());
+            EXPECT_FALSE(browser->Load(L"http://127.0.0.1:1/game/play.html?skey=4&"));
+        };
+        launcher.DoModal();
+    }
+    ASSERT_EQ(chosen, "http://127.0.0.1:1/game/play.html?skey=4&");
+    // As start-up does: the launcher is gone, the game window runs on the address.
+    CGameDialog game(m_config, nullptr);
+    game.SetGameUrl(chosen.c_str());
+    EXPECT_STREQ(game.GameUrl(), chosen.c_str());
 }
 
 TEST_F(LauncherTest, AStartAddressReplacesThePageButNotTheButtons) {

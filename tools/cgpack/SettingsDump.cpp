@@ -57,6 +57,8 @@ std::string DumpSettings(const config::LauncherConfig& settings, const std::func
     w.Text("clearFlashTitle", g.clearFlashTitle);
     w.Text("clearFlashMsg", g.clearFlashMsg);
     w.Text("closeMsg", g.closeMsg);
+    w.Text("qqOAuthHost", g.qqOAuthHost);
+    w.Text("qqLoginHost", g.qqLoginHost);
     w.Text("versionUrl", g.versionUrl);
     w.Text("exeUrl", g.exeUrl);
     w.Text("server", g.server);
