@@ -88,10 +88,36 @@ TEST(ClientGame, FirstUrlOpensTheGameWindowAfterTheLookups) {
     EXPECT_EQ(requests[0].line.rfind("GET /api?platform=p&gkey=g&skey=s5&type=1&sign=", 0), 0u) << requests[0].line;
     EXPECT_EQ(requests[1].line, "GET /api5 HTTP/1.1");
 
-    ::TerminateProcess(process.hProcess, 0);
-    ::WaitForSingleObject(process.hProcess, 10000);
+    // Closing with OK starts the program again and ends this instance.
+    ::PostMessageW(found.window, WM_COMMAND, 1526, 0);
+    SeenMessageBox box;
+    ASSERT_TRUE(CloseNextMessageBox(process.dwProcessId, 10000, box));
+    EXPECT_EQ(box.caption, L"Game");
+    EXPECT_EQ(::WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
+
+    // The new instance: found by its window, then ended by the test.
+    Found next{0, nullptr};
+    for (int i = 0; i < 600 && next.window == nullptr; ++i) {
+        HWND candidate = ::FindWindowW(nullptr, L"Game");
+        DWORD pid = 0;
+        if (candidate != nullptr) ::GetWindowThreadProcessId(candidate, &pid);
+        if (candidate != nullptr && pid != found.pid && ::GetDlgItem(candidate, 170) != nullptr) {
+            next = Found{pid, candidate};
+        } else {
+            ::Sleep(50);
+        }
+    }
+    ASSERT_NE(next.window, nullptr);
+    HANDLE relaunched = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, next.pid);
+    ASSERT_NE(relaunched, nullptr);
+    ::TerminateProcess(relaunched, 0);
+    ::WaitForSingleObject(relaunched, 10000);
+    ::CloseHandle(relaunched);
 }
 
 }  // namespace

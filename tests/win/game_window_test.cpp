@@ -406,4 +406,59 @@ TEST_F(GameWindowTest, ChatPageNamesTheGmButtonAndNewMessagesMakeItBlink) {
     });
 }
 
+TEST_F(GameWindowTest, CloseQuestionsAnsweredWithCancelKeepTheWindow) {
+    MessageBoxWatcher boxes(IDCANCEL);
+    Run([&](TestGameWindow& w) {
+        ASSERT_NE(w.ChatWindow(), nullptr);
+        // The chat window borrows the first button entry: its close button.
+        const RECT close = ChildRect(w.ChatWindow()->CloseButton()->Hwnd());
+        EXPECT_EQ(close.left, 402);
+        EXPECT_EQ(close.top, 6);
+        EXPECT_EQ(close.right, 422);
+        EXPECT_EQ(::GetDlgCtrlID(w.ChatWindow()->CloseButton()->Hwnd()), 185);
+
+        ::SendMessageW(w.Hwnd(), WM_COMMAND, 185, 0);  // the close button
+        EXPECT_TRUE(::IsWindow(w.Hwnd()));
+        EXPECT_EQ(w.ChatWindow(), nullptr);  // gone even though the player stayed
+        ::SendMessageW(w.Hwnd(), WM_COMMAND, IDCANCEL, 0);
+        EXPECT_TRUE(::IsWindow(w.Hwnd()));
+        ::SendMessageW(w.Hwnd(), WM_COMMAND, 1527, 0);  // the cache question, answered Cancel
+
+        ::SendMessageW(w.Hwnd(), WM_COMMAND, 1528, 0);
+        EXPECT_TRUE(w.IsFullScreen());
+        ::SendMessageW(w.Hwnd(), WM_COMMAND, 191, 0);
+        EXPECT_FALSE(w.IsFullScreen());
+    });
+    const auto seen = boxes.Seen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].caption, L"测试");
+    EXPECT_EQ(seen[0].text, L"Quit?");
+    EXPECT_EQ(seen[1].caption, L"win_tests");
+    EXPECT_EQ(seen[1].text, L"Quit?");
+}
+
+TEST_F(GameWindowTest, EveryGsNameMovesTheGmButtonEntryAgain) {
+    Run([&](TestGameWindow& w) {
+        auto& entry = m_config.GameButtons()[3];  // the GM button's entry
+        ASSERT_EQ(entry.type, 14);
+        const int x0 = entry.x;
+        VARIANT name;
+        ::VariantInit(&name);
+        name.vt = VT_BSTR;
+        name.bstrVal = ::SysAllocString(L"GM");
+        DISPPARAMS params{&name, nullptr, 1, 0};
+        w.ForwardChatCall(101, &params);
+        const int width = entry.width;
+        EXPECT_GT(width, 0);
+        EXPECT_EQ(entry.x, x0 - (width - 20));
+        w.ForwardChatCall(101, &params);
+        EXPECT_EQ(entry.x, x0 - 2 * (width - 20));
+        // Without a name nothing changes.
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        w.ForwardChatCall(101, &none);
+        EXPECT_EQ(entry.x, x0 - 2 * (width - 20));
+        ::VariantClear(&name);
+    });
+}
+
 }  // namespace

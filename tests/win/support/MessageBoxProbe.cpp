@@ -64,16 +64,16 @@ SeenMessageBox Read(HWND box) {
     return seen;
 }
 
-void PressOk(HWND box) {
-    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
+void Press(HWND box, int button) {
+    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(box, button)));
     // Wait until it is gone so that the next search does not find it again.
     for (int i = 0; i < 200 && ::IsWindow(box) && ::IsWindowVisible(box); ++i) ::Sleep(10);
 }
 
 SeenMessageBox ReadAndClose(HWND box) {
     SeenMessageBox seen = Read(box);
-    PressOk(box);
+    Press(box, IDOK);
     return seen;
 }
 
@@ -91,7 +91,7 @@ bool CloseNextMessageBox(DWORD pid, DWORD timeoutMs, SeenMessageBox& seen) {
     return false;
 }
 
-MessageBoxWatcher::MessageBoxWatcher() {
+MessageBoxWatcher::MessageBoxWatcher(int answer) : m_answer(answer) {
     m_thread = std::thread([this] {
         const DWORD pid = ::GetCurrentProcessId();
         while (!m_stop) {
@@ -102,7 +102,7 @@ MessageBoxWatcher::MessageBoxWatcher() {
                     std::lock_guard<std::mutex> lock(m_mutex);
                     m_seen.push_back(std::move(seen));
                 }
-                PressOk(box);
+                Press(box, m_answer);
             }
             ::Sleep(20);
         }

@@ -24,7 +24,8 @@ bool CloseNextMessageBox(DWORD pid, DWORD timeoutMs, SeenMessageBox& seen);
 // Closes every message box of this process while it lives, keeping what they said.
 class MessageBoxWatcher {
 public:
-    MessageBoxWatcher();
+    // `answer` is the button pressed: IDOK, or IDCANCEL where the box has one.
+    explicit MessageBoxWatcher(int answer = IDOK);
     ~MessageBoxWatcher();
     MessageBoxWatcher(const MessageBoxWatcher&) = delete;
     MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
@@ -35,6 +36,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::vector<SeenMessageBox> m_seen;
+    int m_answer;
     std::thread m_thread;
 };
 
