@@ -79,11 +79,12 @@ SeenMessageBox ReadAndClose(HWND box) {
 
 }  // namespace
 
-bool CloseNextMessageBox(DWORD pid, DWORD timeoutMs, SeenMessageBox& seen) {
+bool CloseNextMessageBox(DWORD pid, DWORD timeoutMs, SeenMessageBox& seen, int answer) {
     const DWORD start = ::GetTickCount();
     while (::GetTickCount() - start < timeoutMs) {
         if (HWND box = FindMessageBox(pid)) {
-            seen = ReadAndClose(box);
+            seen = Read(box);
+            Press(box, answer);
             return true;
         }
         ::Sleep(20);

@@ -19,7 +19,7 @@ struct SeenMessageBox {
 
 // Reads the first message box of process `pid` that appears within
 // `timeoutMs`, presses its OK button and returns it; false on time-out.
-bool CloseNextMessageBox(DWORD pid, DWORD timeoutMs, SeenMessageBox& seen);
+bool CloseNextMessageBox(DWORD pid, DWORD timeoutMs, SeenMessageBox& seen, int answer = IDOK);
 
 // Closes every message box of this process while it lives, keeping what they said.
 class MessageBoxWatcher {
