@@ -30,20 +30,6 @@ RECT WorkArea() noexcept {
 
 game::Rect ToBox(const RECT& r) { return game::Rect{r.left, r.top, r.right, r.bottom}; }
 
-// The address of a DocumentComplete or BeforeNavigate2 event, which arrives
-// as a VARIANT* holding a string, in the system code page.
-std::string NarrowUrl(const VARIANT& arg) {
-    const VARIANT* v = &arg;
-    if (v->vt == (VT_VARIANT | VT_BYREF) && v->pvarVal != nullptr) v = v->pvarVal;
-    const BSTR text = v->vt == VT_BSTR ? v->bstrVal : (v->vt == (VT_BSTR | VT_BYREF) && v->pbstrVal ? *v->pbstrVal : nullptr);
-    if (text == nullptr) return std::string();
-    const int size = ::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return std::string();
-    std::string narrow(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), size, nullptr, nullptr);
-    narrow.resize(static_cast<std::size_t>(size - 1));
-    return narrow;
-}
 
 // COM identity: two interface pointers of one object answer the same IUnknown.
 bool SameObject(IUnknown* a, IUnknown* b) {
@@ -751,7 +737,7 @@ void CGameDialog::OnDocumentComplete(DISPPARAMS* params) {
     // Arguments arrive last first: the frame, then its address.
     const VARIANT& frameArg = params->rgvarg[1];
     IDispatch* frame = frameArg.vt == VT_DISPATCH ? frameArg.pdispVal : nullptr;
-    const std::string url = NarrowUrl(params->rgvarg[0]);
+    const std::string url = EventUrl(params->rgvarg[0]);
     const auto& g = m_config.Global();
 
     if (const auto index = game::ServerIndex(url, g.serverindexheader)) {

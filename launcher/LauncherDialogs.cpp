@@ -9,18 +9,6 @@ namespace {
 
 constexpr UINT kConfirmStyle = 0x3101;  // OK and Cancel, Cancel the default, modal to everything
 
-std::string NarrowUrl(const VARIANT& arg) {
-    const VARIANT* v = &arg;
-    if (v->vt == (VT_VARIANT | VT_BYREF) && v->pvarVal != nullptr) v = v->pvarVal;
-    const BSTR text = v->vt == VT_BSTR ? v->bstrVal : nullptr;
-    if (text == nullptr) return std::string();
-    const int size = ::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return std::string();
-    std::string narrow(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), size, nullptr, nullptr);
-    narrow.resize(static_cast<std::size_t>(size - 1));
-    return narrow;
-}
 
 std::string ModulePath() {
     char path[MAX_PATH * 2] = "";
@@ -140,7 +128,7 @@ void CLauncherStandardDlg::OnCloseButton() {
 
 HRESULT CLauncherStandardDlg::OnControlEvent(UINT controlId, DISPID dispid, DISPPARAMS* params) {
     if (controlId != kFirstPageId || params == nullptr) return S_OK;
-    if (dispid == 259 && params->cArgs >= 2) RevealPages(NarrowUrl(params->rgvarg[0]));
+    if (dispid == 259 && params->cArgs >= 2) RevealPages(EventUrl(params->rgvarg[0]));
     if (dispid == 250 && params->cArgs >= 7) CatchGamePage(params);
     return S_OK;
 }
@@ -157,7 +145,7 @@ void CLauncherStandardDlg::RevealPages(const std::string& url) {
 void CLauncherStandardDlg::CatchGamePage(DISPPARAMS* params) {
     // BeforeNavigate2's arguments, last first: Cancel, Headers, PostData,
     // TargetFrameName, Flags, URL, the frame.
-    const std::string url = NarrowUrl(params->rgvarg[5]);
+    const std::string url = EventUrl(params->rgvarg[5]);
     launcher::QqLoginHosts hosts;
     hosts.oauth = m_config.Global().qqOAuthHost;
     hosts.login = m_config.Global().qqLoginHost;

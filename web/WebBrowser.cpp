@@ -146,3 +146,18 @@ bool CWebBrowserEx::AttachUIHandler() noexcept {
     m_controller.SetWebBrowser(browser.Get());
     return true;
 }
+
+std::string EventUrl(const VARIANT& arg) {
+    const VARIANT* v = &arg;
+    if (v->vt == (VT_VARIANT | VT_BYREF) && v->pvarVal != nullptr) v = v->pvarVal;
+    BSTR text = nullptr;
+    if (v->vt == VT_BSTR) text = v->bstrVal;
+    if (v->vt == (VT_BSTR | VT_BYREF) && v->pbstrVal != nullptr) text = *v->pbstrVal;
+    if (text == nullptr) return std::string();
+    const int size = ::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return std::string();
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), size, nullptr, nullptr);
+    narrow.resize(static_cast<std::size_t>(size - 1));
+    return narrow;
+}

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <string>
+
 #include "framework/ActiveX.h"
 #include "framework/ComPtr.h"
 #include "framework/Gdi.h"
@@ -54,3 +56,7 @@ public:
 private:
     CWebUIController m_controller;
 };
+
+// The address a DocumentComplete or BeforeNavigate2 event carries (a
+// VARIANT* holding a string), in the system code page.
+std::string EventUrl(const VARIANT& arg);

@@ -52,13 +52,8 @@ TEST(ClientGame, FirstUrlOpensTheGameWindowAfterTheLookups) {
                                              {"config/style.png", SolidPng(16, 16, 0x804020ff)},
                                              {"config/logo.png", SolidPng(10, 8, 0x204080ff)}}));
 
-    const std::wstring program = TestProgramFolder() + L"\\GameClient.exe";
-    std::wstring commandLine = L"\"" + program + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 dir.Path().c_str(), &startup, &process));
+    ASSERT_TRUE(StartClient(dir.Path(), process));
     Found found{process.dwProcessId, nullptr};
     for (int i = 0; i < 600 && found.window == nullptr; ++i) {
         ::EnumWindows(FindGameWindow, reinterpret_cast<LPARAM>(&found));

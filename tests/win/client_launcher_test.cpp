@@ -43,13 +43,8 @@ TEST(ClientLauncher, ShowsThePictureWithItsPageAndAsksBeforeClosing) {
                                              {"config/1_n.png", SolidPng(24, 16, 0xc0c0c0ff)},
                                              {"config/1_d.png", SolidPng(24, 16, 0x808080ff)},
                                              {"config/1_o.png", SolidPng(24, 16, 0xe0e0e0ff)}}));
-    const std::wstring program = TestProgramFolder() + L"\\GameClient.exe";
-    std::wstring commandLine = L"\"" + program + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 dir.Path().c_str(), &startup, &process));
+    ASSERT_TRUE(StartClient(dir.Path(), process));
     Windows found{process.dwProcessId};
     for (int i = 0; i < 600 && found.frame == nullptr; ++i) {
         ::EnumWindows(FindLauncher, reinterpret_cast<LPARAM>(&found));

@@ -127,19 +127,23 @@ std::wstring TestProgramFolder() {
     return folder.substr(0, folder.find_last_of(L"\\/"));
 }
 
-ClientRun RunClient(const std::wstring& workDir, const std::wstring& arguments, int maxBoxes,
-                    const std::wstring& exe) {
-    ClientRun run;
+bool StartClient(const std::wstring& workDir, PROCESS_INFORMATION& process, const std::wstring& arguments,
+                 const std::wstring& exe) {
     const std::wstring program = exe.empty() ? TestProgramFolder() + L"\\GameClient.exe" : exe;
     std::wstring commandLine = L"\"" + program + L"\"";
     if (!arguments.empty()) commandLine += L" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    process = PROCESS_INFORMATION{};
+    return ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            workDir.c_str(), &startup, &process) != FALSE;
+}
+
+ClientRun RunClient(const std::wstring& workDir, const std::wstring& arguments, int maxBoxes,
+                    const std::wstring& exe) {
+    ClientRun run;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, workDir.c_str(),
-                          &startup, &process)) {
-        return run;
-    }
+    if (!StartClient(workDir, process, arguments, exe)) return run;
     run.started = true;
     const DWORD deadline = ::GetTickCount() + 30000;
     while (::GetTickCount() < deadline) {

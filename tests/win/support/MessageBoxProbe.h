@@ -53,6 +53,11 @@ struct ClientRun {
 ClientRun RunClient(const std::wstring& workDir, const std::wstring& arguments = L"", int maxBoxes = 3,
                     const std::wstring& exe = L"");
 
+// Starts GameClient.exe (from beside the test program unless `exe` is
+// given) in `workDir`, without arguments unless given; the caller closes the handles.
+bool StartClient(const std::wstring& workDir, PROCESS_INFORMATION& process, const std::wstring& arguments = L"",
+                 const std::wstring& exe = L"");
+
 // The folder holding the test program.
 std::wstring TestProgramFolder();
 
