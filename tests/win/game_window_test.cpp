@@ -437,6 +437,22 @@ TEST_F(GameWindowTest, CloseQuestionsAnsweredWithCancelKeepTheWindow) {
     EXPECT_EQ(seen[1].text, L"Quit?");
 }
 
+TEST_F(GameWindowTest, AServiceThatNeverAnswersOnlyDelaysTheWindow) {
+    CannedReply hang;
+    hang.kind = CannedReply::Kind::Hang;
+    m_server.Serve("/platform/", hang);
+    m_server.Serve("/platform/7", hang);
+    MessageBoxWatcher boxes;
+    Run([&](TestGameWindow& w) {
+        // Every lookup gave up within its bound: the window is up, without their answers.
+        EXPECT_STREQ(w.UserName(), "");
+        EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4");
+        EXPECT_TRUE(::IsWindowVisible(w.Hwnd()));
+        ASSERT_NE(w.ChatWindow(), nullptr);
+    });
+    EXPECT_TRUE(boxes.Seen().empty());  // a silent service is no status to report
+}
+
 TEST_F(GameWindowTest, EveryGsNameMovesTheGmButtonEntryAgain) {
     Run([&](TestGameWindow& w) {
         auto& entry = m_config.GameButtons()[3];  // the GM button's entry

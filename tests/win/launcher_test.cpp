@@ -167,6 +167,45 @@ TEST_F(LauncherTest, TheCaughtAddressRunsTheGameWindow) {
     EXPECT_STREQ(game.GameUrl(), chosen.c_str());
 }
 
+TEST(LauncherPages, TwoPagesBothRevealedOnlyTheFirstListens) {
+    framework::WinApp app;
+    FakeWebBrowserRegistration fake;
+    TempDir dir;
+    CurrentDirectoryScope cwd(dir.Path());
+    dir.Write(L"config.zip",
+              BuildZipString({{"config/cg.txt",
+                               "[global]\r\ngameheader=/game/\r\nlinkCount=2\r\n"
+                               "[link1]\r\nurl=http://127.0.0.1:1/a\r\nx=0\r\ny=0\r\nwidth=100\r\nheight=50\r\ntype=4\r\n"
+                               "[link2]\r\nurl=http://127.0.0.1:1/b\r\nx=0\r\ny=60\r\nwidth=150\r\nheight=70\r\ntype=4\r\n"}}));
+    config::ConfigStore store;
+    ASSERT_TRUE(store.OpenPackage());
+    ASSERT_TRUE(store.LoadDocument("config/cg.txt"));
+    ASSERT_TRUE(store.ParseSettings());
+    std::vector<std::string> chosen;
+    TestLauncher launcher(Background(), "", nullptr, store, [&](const std::string& url) { chosen.push_back(url); });
+    launcher.check = [&] {
+        const auto& pages = launcher.Page()->Pages();
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(::GetDlgCtrlID(pages[1]->Hwnd()), 151);
+        FakeWebBrowser* first = FakeWebBrowser::ForHost(pages[0]->Hwnd());
+        FakeWebBrowser* second = FakeWebBrowser::ForHost(pages[1]->Hwnd());
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        // The second page's events go unheard.
+        EXPECT_TRUE(second->Load(L"http://127.0.0.1:1/b"));
+        EXPECT_EQ(second->Width(), 0);
+        EXPECT_TRUE(second->Load(L"http://127.0.0.1:1/game/x"));
+        EXPECT_TRUE(chosen.empty());
+        // The first page's reveal sizes both to the last entry's rectangle.
+        EXPECT_TRUE(first->Load(L"http://127.0.0.1:1/a"));
+        EXPECT_EQ(first->Width(), 150);
+        EXPECT_EQ(second->Width(), 150);
+        EXPECT_EQ(second->Height(), 70);
+        launcher.EndDialog(IDOK);
+    };
+    launcher.DoModal();
+}
+
 TEST_F(LauncherTest, AStartAddressReplacesThePageButNotTheButtons) {
     TestLauncher launcher(Background(), "http://127.0.0.1:1/start.html", nullptr, m_config, nullptr);
     launcher.check = [&] {
