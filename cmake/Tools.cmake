@@ -29,4 +29,14 @@ else()
   add_test(NAME cgpack_end_to_end
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/cgpack/end_to_end.sh $<TARGET_FILE:cgpack>
             ${CMAKE_CURRENT_BINARY_DIR}/cgpack_e2e)
+  # Both demo packages must pass the operators' check clean.
+  foreach(variant launcher game)
+    set(option "")
+    if(variant STREQUAL "game")
+      set(option "--game")
+    endif()
+    add_test(NAME demo_package_${variant}_check
+      COMMAND bash -c "python3 '${CMAKE_CURRENT_SOURCE_DIR}/scripts/make_demo_package.py' \"$1\" ${option} && \"$0\" check \"$1\""
+              $<TARGET_FILE:cgpack> ${CMAKE_CURRENT_BINARY_DIR}/demo_${variant}.zip)
+  endforeach()
 endif()
