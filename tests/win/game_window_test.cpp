@@ -4,6 +4,7 @@
 // the keys and mouse it takes before the page.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <wininet.h>
 
 #include <functional>
 #include <string>
@@ -422,7 +423,19 @@ TEST_F(GameWindowTest, CloseQuestionsAnsweredWithCancelKeepTheWindow) {
         EXPECT_EQ(w.ChatWindow(), nullptr);  // gone even though the player stayed
         ::SendMessageW(w.Hwnd(), WM_COMMAND, IDCANCEL, 0);
         EXPECT_TRUE(::IsWindow(w.Hwnd()));
-        ::SendMessageW(w.Hwnd(), WM_COMMAND, 1527, 0);  // the cache question, answered Cancel
+        // The cache question answered with Cancel leaves the cache alone.
+        const wchar_t* cached = L"http://127.0.0.1/kept.png";
+        wchar_t file[MAX_PATH];
+        ASSERT_TRUE(::CreateUrlCacheEntryW(cached, 0, L"png", file, 0));
+        ::CloseHandle(::CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        FILETIME never{};
+        ASSERT_TRUE(::CommitUrlCacheEntryW(cached, file, never, never, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr,
+                                           nullptr));
+        ::SendMessageW(w.Hwnd(), WM_COMMAND, 1527, 0);
+        DWORD size = 0;
+        ::GetUrlCacheEntryInfoW(cached, nullptr, &size);
+        EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));  // still there
+        ::DeleteUrlCacheEntryW(cached);
 
         ::SendMessageW(w.Hwnd(), WM_COMMAND, 1528, 0);
         EXPECT_TRUE(w.IsFullScreen());
