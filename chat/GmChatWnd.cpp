@@ -39,6 +39,7 @@ CGmChatWnd::CGmChatWnd(CGameDialog& owner)
 
 CGmChatWnd::~CGmChatWnd() {
     m_pCloseButton.reset();
+    m_page.Unbind();
     m_pBrowser.reset();
     DestroyWindow();
 }

@@ -56,6 +56,7 @@ CGameDialog::~CGameDialog() {
     // The chat window and the browser go before the script object their pages use.
     m_chatWnd.reset();
     m_buttons.clear();
+    m_page.Unbind();
     m_browser.reset();
 }
 

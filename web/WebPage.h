@@ -29,6 +29,10 @@ public:
     // (its previous content is overwritten, not freed).
     bool InvokeFunction(const char* name, VARIANT* result = nullptr, char* args = nullptr) noexcept;
 
+    // Lets the bound document go; owners do this before their browser host
+    // goes, as the document holds that host's UI handler.
+    void Unbind() noexcept { m_pDocument.Reset(); }
+
     const std::string& LastError() const noexcept { return m_lastError; }
 
 private:
