@@ -314,6 +314,20 @@ TEST_F(GameWindowTest, PageEventsChooseTheScriptTargetAndRightClicksReachIt) {
         EXPECT_EQ(page->Width(), 0);
         EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4S7");
 
+        // Without maxheader in its address, a page on the local network still
+        // gets the calls and is drawn, but keeps its size properties.
+        ASSERT_TRUE(page->Load(L"http://192.168.1.9/local.html"));
+        EXPECT_EQ(page->Width(), 0);
+        EXPECT_TRUE(page->RedrawOn());
+        page->Document()->DefineFunction(L"isReady");
+        page->Document()->DefineFunction(L"clientCallJs");
+        {
+            const RECT area = WorkArea();
+            MSG press{page->Window(), WM_RBUTTONDOWN, 0, 0, 0, {area.left + 50, area.top + 100}};
+            EXPECT_TRUE(framework::Window::PreTranslate(&press));
+            EXPECT_EQ(page->Document()->ScriptCalls().size(), 2u);
+        }
+
         const std::wstring gameUrl(m_gameUrl.begin(), m_gameUrl.end());
         ASSERT_TRUE(page->Load(gameUrl));
         EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4S73\xb7\xfe");  // server index and 服
