@@ -107,6 +107,8 @@ TEST(GameRules, PagesMayOnlyLinkToWebAddresses) {
         {"http://", false},                {" http://x", false},           {"file:///C:/Windows/system32/calc.exe", false},
         {"calc.exe", false},               {"\\\\server\\share", false}, {"javascript:alert(1)", false},
         {"mailto:a@b", false},             {"", false},                    {"xhttp://a", false},
+        {"vbscript:msgbox(1)", false},     {"C:\\Windows\\notepad.exe", false}, {"steam://run/1", false},
+        {"\x01http://a", false},          {"\thttps://a", false},        {"https:/a", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsWebAddress(c.link), c.allowed) << c.link;
 }

@@ -480,6 +480,26 @@ TEST_F(GameWindowTest, AServiceThatNeverAnswersOnlyDelaysTheWindow) {
     EXPECT_TRUE(boxes.Seen().empty());  // a silent service is no status to report
 }
 
+TEST_F(GameWindowTest, WindowsGoingWhileTheirButtonBlinksLeaveNoTicks) {
+    for (int round = 0; round < 10; ++round) {
+        HWND gone = nullptr;
+        Run([&](TestGameWindow& w) {
+            w.StartBlink();
+            w.StartBlink();
+            ::Sleep(round * 60);  // ticks queued and in flight at every phase
+            gone = w.Hwnd();
+        });
+        EXPECT_FALSE(::IsWindow(gone));
+        // Anything a tick could still post would arrive here, at a window that is gone.
+        const DWORD start = ::GetTickCount();
+        MSG msg;
+        while (::GetTickCount() - start < 150) {
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+            ::Sleep(10);
+        }
+    }
+}
+
 TEST_F(GameWindowTest, EveryGsNameMovesTheGmButtonEntryAgain) {
     Run([&](TestGameWindow& w) {
         auto& entry = m_config.GameButtons()[3];  // the GM button's entry

@@ -113,6 +113,33 @@ TEST_F(ScriptBridge, ActionsAreReadFromIntegersAndTextsOnly) {
     }
 }
 
+TEST_F(ScriptBridge, HostileArgumentsDoNothingAndNeverFail) {
+    const std::wstring huge(1 << 20, L'9');
+    struct Case {
+        const char* what;
+        std::function<void(Args&)> build;
+    } cases[] = {
+        {"VT_EMPTY", [](Args& a) { a.Int(VT_EMPTY, 0); }},
+        {"VT_NULL action", [](Args& a) { a.Int(VT_NULL, 0).Text(L"x"); }},
+        {"VT_NULL text", [](Args& a) { a.Text(L"6").Int(VT_NULL, 0); }},
+        {"1 MB action text", [&](Args& a) { a.Text(huge.c_str()); }},
+        {"1 MB title", [&](Args& a) { a.Text(L"6").Text(huge.c_str()); }},
+        {"VT_R8 action", [](Args& a) { a.Int(VT_R8, 0); }},
+    };
+    for (DISPID id : {100, 101, 102, 103, 104, -1}) {
+        for (const Case& c : cases) {
+            m_host.calls.clear();
+            Args args;
+            c.build(args);
+            EXPECT_EQ(Call(id, args), S_OK) << c.what << ' ' << id;
+            for (const std::string& call : m_host.calls) {
+                EXPECT_TRUE(call.rfind("chat:", 0) == 0 || call == "show chat button" || call == "relayout")
+                    << c.what << ' ' << call;
+            }
+        }
+    }
+}
+
 TEST_F(ScriptBridge, ATitleTooLongForItsBufferIsDropped) {
     const std::wstring longText(300, L'x');
     Args args;
