@@ -176,6 +176,15 @@ TEST(ParseSettings, CutsEveryTextToItsField) {
     EXPECT_EQ(std::string(c.gameButtons[0].title), std::string(31, 'b'));
 }
 
+TEST(ParseSettings, ATenMegabyteDocumentIsReadWhole) {
+    std::string doc = "[global]\nlinkCount=1\n";
+    while (doc.size() < (10u << 20)) doc += "[pad" + std::to_string(doc.size()) + "]\nkey=" + std::string(200, 'v') + "\n";
+    doc += "[link1]\nurl=http://last/\n";
+    const Parsed p = Parse(doc);
+    ASSERT_TRUE(p.ok);
+    EXPECT_STREQ(p.config.links[0].url, "http://last/");
+}
+
 TEST(ParseSettings, AbsurdCountsFinishQuickly) {
     const Parsed p = Parse("[global]\nlinkCount=2000000000\nmenuCount=2147483647\npicCount=99999999\n");
     ASSERT_TRUE(p.ok);

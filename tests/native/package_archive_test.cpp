@@ -68,6 +68,26 @@ TEST(PackageArchive, RefusesEntriesThatLie) {
     EXPECT_EQ(Read(archive, "fine", EntryStatus::Ok), data);
 }
 
+TEST(PackageArchive, HostilePackages) {
+    const std::string zeros(20u << 20, '\0');  // a high-ratio entry within the bound
+    const auto zip = BuildZip({
+        {"bomb", zeros, true},
+        {"four-gigabytes", "x", true, 0xFFFFFFFFu},
+        {"twice", "first", true},
+        {"twice", "second", true},
+    });
+    PackageArchive archive;
+    ASSERT_TRUE(archive.Open(zip.data(), zip.size()));
+    EXPECT_EQ(Read(archive, "bomb", EntryStatus::Ok).size(), zeros.size());
+    Read(archive, "four-gigabytes", EntryStatus::TooLarge);
+    EXPECT_EQ(Read(archive, "twice", EntryStatus::Ok), "first");  // the first of equal names
+    // The same bomb declared beyond the bound is never inflated.
+    const auto big = BuildZip({{"bomb", std::string(1 << 16, '\0'), true, 1u << 30}});
+    PackageArchive bounded;
+    ASSERT_TRUE(bounded.Open(big.data(), big.size()));
+    Read(bounded, "bomb", EntryStatus::TooLarge);
+}
+
 TEST(PackageArchive, LongNamesAreNeverFoundAndNeverOverread) {
     const std::string name255(255, 'n'), name256(256, 'n'), name300(300, 'n');
     const auto zip = BuildZip({{name300, "300"}, {name256, "256"}, {name255, "255"}});
