@@ -8,7 +8,6 @@
 
 namespace framework {
 
-GC_COM_CLASSES_BEGIN
 
 namespace {
 
@@ -158,7 +157,6 @@ private:
     bool m_siteSet = false;
 };
 
-GC_COM_CLASSES_END
 
 HRESULT ControlSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECT* pos,
                                       RECT* clip, OLEINPLACEFRAMEINFO* info) {

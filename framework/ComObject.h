@@ -5,12 +5,6 @@
 
 #include <initializer_list>
 
-// COM interfaces have no virtual destructor by design: objects end through
-// Release, never through delete on an interface pointer. Classes that
-// implement interfaces are written between these two lines.
-#define GC_COM_CLASSES_BEGIN _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wnon-virtual-dtor\"")
-#define GC_COM_CLASSES_END _Pragma("GCC diagnostic pop")
-
 namespace framework {
 
 // One row of a QueryInterface table: an interface id and the face of the

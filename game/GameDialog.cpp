@@ -1,10 +1,10 @@
 #include "game/GameDialog.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "chat/GmChatWnd.h"
 #include "framework/Text.h"
+#include "framework/WinApp.h"
 #include "game/AccountLookup.h"
 #include "game/Lookups.h"
 #include "skin/CutSubBitmap.h"
@@ -548,7 +548,7 @@ int CGameDialog::AskToClose(const std::wstring& caption) const {
 }
 
 void CGameDialog::OnCancel() {
-    if (AskToClose(game::ProgramName()) != IDOK) return;
+    if (AskToClose(framework::WinApp::AppName()) != IDOK) return;
     game::RelaunchSelf();
     Dialog::OnOK();
 }

@@ -122,13 +122,5 @@ bool RelaunchSelf() noexcept {
     }
 }
 
-std::wstring ProgramName() {
-    std::wstring name = ProgramPath();
-    const std::wstring::size_type slash = name.rfind(L'\\');
-    if (slash != std::wstring::npos) name.erase(0, slash + 1);
-    const std::wstring::size_type dot = name.rfind(L'.');
-    if (dot != std::wstring::npos) name.resize(dot);
-    return name;
-}
 
 }  // namespace game

@@ -4,7 +4,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <string>
 
 namespace game {
 
@@ -61,8 +60,5 @@ int ClearUrlCache() noexcept;
 
 // Starts the running program again, without arguments; does not wait.
 bool RelaunchSelf() noexcept;
-
-// The running program's file name without folder and extension.
-std::wstring ProgramName();
 
 }  // namespace game

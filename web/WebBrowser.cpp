@@ -1,5 +1,7 @@
 #include "web/WebBrowser.h"
 
+#include "framework/Text.h"
+
 #include <exdisp.h>
 #include <oleauto.h>
 
@@ -13,16 +15,6 @@ constexpr DISPID kDocument = 203;
 constexpr DISPID kWidth = 208;
 constexpr DISPID kHeight = 209;
 constexpr DISPID kSilent = 551;
-
-std::wstring FromAnsi(const char* text) {
-    if (text == nullptr || *text == '\0') return {};
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], length);
-    wide.resize(static_cast<size_t>(length - 1));
-    return wide;
-}
 
 VARIANT Long(long value) noexcept {
     VARIANT v;
@@ -50,7 +42,7 @@ CWebBrowser::~CWebBrowser() {
 
 bool CWebBrowser::Create(const char* text, DWORD style, const RECT& rect, HWND parent, UINT id) noexcept {
     try {
-        return CreateControl(CLSID_WebBrowser, FromAnsi(text).c_str(), style, rect, parent, id,
+        return CreateControl(CLSID_WebBrowser, framework::AcpToWide(text).c_str(), style, rect, parent, id,
                              &DIID_DWebBrowserEvents2);
     } catch (...) {
         return false;
@@ -60,7 +52,7 @@ bool CWebBrowser::Create(const char* text, DWORD style, const RECT& rect, HWND p
 HRESULT CWebBrowser::Navigate(const char* url) noexcept {
     BSTR text = nullptr;
     try {
-        const std::wstring wide = FromAnsi(url);
+        const std::wstring wide = framework::AcpToWide(url);
         text = ::SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
     } catch (...) {
         return E_OUTOFMEMORY;

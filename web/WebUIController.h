@@ -11,7 +11,6 @@
 #include "framework/ComObject.h"
 #include "framework/ComPtr.h"
 
-GC_COM_CLASSES_BEGIN
 
 class CWebUIController : public IDispatch, public IDocHostUIHandler {
 public:
@@ -69,4 +68,3 @@ private:
     DWORD m_cookie = 0;
 };
 
-GC_COM_CLASSES_END

@@ -18,7 +18,6 @@ using framework::ComPtr;
 IDispatch* Face1(CWebUIController& c) { return static_cast<IDispatch*>(&c); }
 IDocHostUIHandler* Face2(CWebUIController& c) { return static_cast<IDocHostUIHandler*>(&c); }
 
-GC_COM_CLASSES_BEGIN
 // A script object whose reference count the test can watch.
 class CountedDispatch : public IDispatch {
 public:
@@ -36,7 +35,6 @@ public:
     }
     ULONG refs = 1;
 };
-GC_COM_CLASSES_END
 
 TEST(WebUIController, InterfaceIdentitiesShareOneCount) {
     CWebUIController controller;

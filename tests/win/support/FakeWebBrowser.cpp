@@ -40,7 +40,6 @@ VARIANT Text(const std::wstring& text) noexcept {
     return v;
 }
 
-GC_COM_CLASSES_BEGIN
 
 // The page's script object: knows the functions it was told about, records
 // every call and answers the number of arguments it received.
@@ -861,7 +860,6 @@ private:
     framework::RefCount m_refs;
 };
 
-GC_COM_CLASSES_END
 
 Factory g_factory;
 
