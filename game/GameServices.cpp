@@ -5,6 +5,7 @@
 #include <wininet.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace game {

@@ -4,7 +4,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-
 namespace game {
 
 // The icon's callback message and identifier.
