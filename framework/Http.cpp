@@ -1,5 +1,6 @@
 #include "framework/Http.h"
 
+#include <cstring>
 #include <utility>
 
 namespace framework {
@@ -26,6 +27,45 @@ HttpResponse Failed(HttpFailure failure, DWORD error, HttpResponse response = Ht
 
 std::string Piece(const char* text, DWORD length) { return text == nullptr ? std::string() : std::string(text, length); }
 
+DWORD LastErrorOr(DWORD fallback) noexcept {
+    const DWORD error = ::GetLastError();
+    return error != 0 ? error : fallback;
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) noexcept {
+    const std::size_t length = std::strlen(prefix);
+    return text.size() >= length && ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, text.c_str(),
+                                                     static_cast<int>(length), prefix,
+                                                     static_cast<int>(length)) == CSTR_EQUAL;
+}
+
+// Where a redirect sends the request next, resolved against `from`; empty
+// when the answer is not a redirect or names nowhere to go.
+std::string RedirectTarget(HINTERNET request, DWORD status, const std::string& from) {
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return std::string();
+    std::string location(256, '\0');
+    DWORD size = static_cast<DWORD>(location.size());
+    if (!::HttpQueryInfoA(request, HTTP_QUERY_LOCATION, &location[0], &size, nullptr)) {
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return std::string();
+        location.assign(size + 1, '\0');
+        if (!::HttpQueryInfoA(request, HTTP_QUERY_LOCATION, &location[0], &size, nullptr)) return std::string();
+    }
+    location.resize(size);
+    if (location.empty()) return std::string();
+
+    std::string combined(from.size() + location.size() + 64, '\0');
+    DWORD length = static_cast<DWORD>(combined.size());
+    if (!::InternetCombineUrlA(from.c_str(), location.c_str(), &combined[0], &length, ICU_NO_ENCODE)) {
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return std::string();
+        combined.assign(length + 1, '\0');
+        length = static_cast<DWORD>(combined.size());
+        if (!::InternetCombineUrlA(from.c_str(), location.c_str(), &combined[0], &length, ICU_NO_ENCODE))
+            return std::string();
+    }
+    combined.resize(length);
+    return combined;
+}
+
 }  // namespace
 
 HttpSession::HttpSession(const HttpLimits& limits) noexcept
@@ -33,51 +73,47 @@ HttpSession::HttpSession(const HttpLimits& limits) noexcept
     if (m_internet) SetTimeouts(m_internet.Get(), m_limits.operationTimeoutMs);
 }
 
+// The connection and the request sent on it; the request goes first.
+struct HttpSession::SentRequest {
+    UniqueInternetHandle connection;
+    UniqueInternetHandle request;
+};
+
 HttpResponse HttpSession::Get(const std::string& url) const {
     if (!m_internet) return Failed(HttpFailure::Open, ::GetLastError());
 
-    // Lengths of 1 and no buffers: the parts come back as pointers into `url`.
-    URL_COMPONENTSA parts{};
-    parts.dwStructSize = sizeof parts;
-    parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUserNameLength = parts.dwPasswordLength =
-        parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;
-    if (url.empty() || !::InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts))
-        return Failed(HttpFailure::Open, ::GetLastError());
-    if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)
-        return Failed(HttpFailure::Open, ERROR_INTERNET_UNRECOGNIZED_SCHEME);
-
-    const std::string host = Piece(parts.lpszHostName, parts.dwHostNameLength);
-    const std::string user = Piece(parts.lpszUserName, parts.dwUserNameLength);
-    const std::string password = Piece(parts.lpszPassword, parts.dwPasswordLength);
-    std::string target =
-        Piece(parts.lpszUrlPath, parts.dwUrlPathLength) + Piece(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    if (target.empty() || target[0] != '/') target.insert(0, "/");
-
+    // Redirects are followed here rather than by WinINet: some WinINets
+    // follow a loop for ever, and each hop must count against the deadline.
     const ULONGLONG start = ::GetTickCount64();
-    UniqueInternetHandle connection(::InternetConnectA(m_internet.Get(), host.c_str(), parts.nPort,
-                                                       user.empty() ? nullptr : user.c_str(),
-                                                       password.empty() ? nullptr : password.c_str(),
-                                                       INTERNET_SERVICE_HTTP, 0, 1));
-    if (!connection) return Failed(HttpFailure::Open, ::GetLastError());
-    SetTimeouts(connection.Get(), m_limits.operationTimeoutMs);
-
-    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI;
-    if (parts.nScheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
-    UniqueInternetHandle request(
-        ::HttpOpenRequestA(connection.Get(), "GET", target.c_str(), nullptr, nullptr, nullptr, flags, 1));
-    if (!request) return Failed(HttpFailure::Open, ::GetLastError());
-    SetTimeouts(request.Get(), m_limits.operationTimeoutMs);
-    if (!::HttpSendRequestA(request.Get(), nullptr, 0, nullptr, 0)) return Failed(HttpFailure::Open, ::GetLastError());
-
+    std::string address = url;
+    SentRequest sent;
     HttpResponse response;
-    DWORD size = sizeof response.status;
-    if (!::HttpQueryInfoA(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &response.status, &size,
-                          nullptr)) {
-        return Failed(HttpFailure::StatusQuery, ::GetLastError());
+    for (unsigned hops = 0;; ++hops) {
+        sent.request.Reset();
+        sent.connection.Reset();
+        const DWORD error = Send(address, sent);
+        if (error != 0) return Failed(HttpFailure::Open, error);
+
+        response = HttpResponse();
+        DWORD size = sizeof response.status;
+        if (!::HttpQueryInfoA(sent.request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &response.status,
+                              &size, nullptr)) {
+            return Failed(HttpFailure::StatusQuery, ::GetLastError());
+        }
+        // Some WinINets take a connection closed before any answer for an
+        // answer of status 0: that server never answered.
+        if (response.status == 0) return Failed(HttpFailure::Open, ERROR_HTTP_INVALID_SERVER_RESPONSE);
+
+        const std::string next = RedirectTarget(sent.request.Get(), response.status, address);
+        if (next.empty()) break;
+        if (hops == kMaxRedirects) return Failed(HttpFailure::Open, ERROR_HTTP_REDIRECT_FAILED);
+        // Like WinINet's own rule: a secure lookup never continues in the clear.
+        if (StartsWithNoCase(address, "https:") && !StartsWithNoCase(next, "https:"))
+            return Failed(HttpFailure::Open, ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR);
+        if (::GetTickCount64() - start > m_limits.totalTimeoutMs)
+            return Failed(HttpFailure::Open, ERROR_INTERNET_TIMEOUT);
+        address = next;
     }
-    // Some WinINets take a connection closed before any answer for an
-    // answer of status 0: that server never answered.
-    if (response.status == 0) return Failed(HttpFailure::Open, ERROR_HTTP_INVALID_SERVER_RESPONSE);
 
     // A synchronous read waits until its whole piece has come, and a server
     // that trickles never trips the receive timeout: read only what has
@@ -85,12 +121,12 @@ HttpResponse HttpSession::Get(const std::string& url) const {
     char piece[1023];
     for (;;) {
         DWORD available = 0;
-        if (!::InternetQueryDataAvailable(request.Get(), &available, 0, 0))
+        if (!::InternetQueryDataAvailable(sent.request.Get(), &available, 0, 0))
             return Failed(HttpFailure::Read, ::GetLastError(), std::move(response));
         if (available == 0) break;
         DWORD got = 0;
         const DWORD want = available < sizeof piece ? available : static_cast<DWORD>(sizeof piece);
-        if (!::InternetReadFile(request.Get(), piece, want, &got))
+        if (!::InternetReadFile(sent.request.Get(), piece, want, &got))
             return Failed(HttpFailure::Read, ::GetLastError(), std::move(response));
         if (got == 0) break;
         if (response.body.size() + got > m_limits.maxBodyBytes)
@@ -100,6 +136,42 @@ HttpResponse HttpSession::Get(const std::string& url) const {
             return Failed(HttpFailure::Read, ERROR_INTERNET_TIMEOUT, std::move(response));
     }
     return response;
+}
+
+DWORD HttpSession::Send(const std::string& url, SentRequest& sent) const {
+    // Lengths of 1 and no buffers: the parts come back as pointers into `url`.
+    URL_COMPONENTSA parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUserNameLength = parts.dwPasswordLength =
+        parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;
+    if (url.empty() || !::InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts))
+        return LastErrorOr(ERROR_INTERNET_INVALID_URL);
+    if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)
+        return ERROR_INTERNET_UNRECOGNIZED_SCHEME;
+
+    const std::string host = Piece(parts.lpszHostName, parts.dwHostNameLength);
+    const std::string user = Piece(parts.lpszUserName, parts.dwUserNameLength);
+    const std::string password = Piece(parts.lpszPassword, parts.dwPasswordLength);
+    std::string target =
+        Piece(parts.lpszUrlPath, parts.dwUrlPathLength) + Piece(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    if (target.empty() || target[0] != '/') target.insert(0, "/");
+
+    sent.connection.Reset(::InternetConnectA(m_internet.Get(), host.c_str(), parts.nPort,
+                                             user.empty() ? nullptr : user.c_str(),
+                                             password.empty() ? nullptr : password.c_str(), INTERNET_SERVICE_HTTP, 0, 1));
+    if (!sent.connection) return LastErrorOr(ERROR_INTERNET_CANNOT_CONNECT);
+    SetTimeouts(sent.connection.Get(), m_limits.operationTimeoutMs);
+
+    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
+                  INTERNET_FLAG_NO_AUTO_REDIRECT;
+    if (parts.nScheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
+    sent.request.Reset(
+        ::HttpOpenRequestA(sent.connection.Get(), "GET", target.c_str(), nullptr, nullptr, nullptr, flags, 1));
+    if (!sent.request) return LastErrorOr(ERROR_INTERNET_CANNOT_CONNECT);
+    SetTimeouts(sent.request.Get(), m_limits.operationTimeoutMs);
+    if (!::HttpSendRequestA(sent.request.Get(), nullptr, 0, nullptr, 0))
+        return LastErrorOr(ERROR_INTERNET_CANNOT_CONNECT);
+    return 0;
 }
 
 }  // namespace framework

@@ -54,10 +54,16 @@ public:
     HttpSession& operator=(HttpSession&&) noexcept = default;
 
     // The address goes on the request line as given (WinINet escapes only
-    // spaces). Redirects are followed.
+    // spaces). Up to kMaxRedirects redirects are followed; one more fails.
     HttpResponse Get(const std::string& url) const;
 
+    static constexpr unsigned kMaxRedirects = 10;
+
 private:
+    struct SentRequest;
+    // Opens a connection and sends the request; the system error, or 0.
+    DWORD Send(const std::string& url, SentRequest& sent) const;
+
     HttpLimits m_limits;
     UniqueInternetHandle m_internet;
 };

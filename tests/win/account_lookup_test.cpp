@@ -18,6 +18,12 @@ using testing_support::CannedReply;
 using testing_support::TestHttpServer;
 using Kind = CannedReply::Kind;
 
+CannedReply ByteASecond(const std::string& body) {
+    CannedReply reply{Kind::Trickle, 200, body};
+    reply.trickleMs = 1000;
+    return reply;
+}
+
 const wchar_t kUserNameFailure[] = L"访问用户名url失败";
 const wchar_t kServerNameFailure[] = L"访问当前服务器名失败";
 const wchar_t kChatFailure[] = L"获取GS聊天接口";
@@ -97,6 +103,14 @@ TEST_F(AccountLookups, UserNameFailuresLeaveTheNameAlone) {
         {"hangs in body", {Kind::HangInBody, 200, R"({"errno":"0","data":{"user_name":"a"}})"}, nullptr},
         {"too large", {Kind::Normal, 200, R"({"errno":"0","data":{"user_name":"a"}})" + std::string(5000, ' ')},
          nullptr},
+        {"50 MB", {Kind::Normal, 200, std::string(50 << 20, '{')}, nullptr},
+        {"a byte a second", ByteASecond(R"({"errno":"0","data":{"user_name":"a"}})"), nullptr},
+        {"redirect loop", {Kind::Normal, 302, "", "Location: /api?again\r\n"}, nullptr},
+        {"only a carriage return", {Kind::Normal, 200, "\r"}, nullptr},
+        {"cut after a carriage return", {Kind::Normal, 200, "{\"errno\":\"0\",\r"}, nullptr},
+        {"deep", {Kind::Normal, 200, std::string(100000, '[') + std::string(100000, ']')}, nullptr},
+        {"wrong types everywhere", {Kind::Normal, 200, R"({"errno":[],"data":"user_name"})"}, nullptr},
+        {"data not an object", {Kind::Normal, 200, R"({"errno":"0","data":["user_name","a"]})"}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,6 +123,17 @@ TEST_F(AccountLookups, UserNameFailuresLeaveTheNameAlone) {
         }
         EXPECT_TRUE(UserNameUntouched());
     }
+}
+
+TEST_F(AccountLookups, ATrailingCarriageReturnIsOnlyABlank) {
+    m_server.Serve("/api", {Kind::Normal, 200, "{\"errno\":\"0\",\"data\":{\"user_name\":\"a\"}}\r"});
+    EXPECT_TRUE(game::LookupUserName(m_settings, m_userName, ShortLimits()).taken);
+    EXPECT_STREQ(m_userName, "a");
+    m_server.Serve("/api12", {Kind::Normal, 200, "{\"servername\":\"C\"}\r\n\r"});
+    EXPECT_TRUE(
+        game::LookupServerName(m_settings, m_serverNumber, m_serverName, m_titleText, m_titleLength, ShortLimits())
+            .taken);
+    EXPECT_STREQ(m_titleText, "ABC");
 }
 
 TEST_F(AccountLookups, ServerNameLookupAppendsTheNameToTheTitle) {
@@ -151,6 +176,10 @@ TEST_F(AccountLookups, ServerNameFailuresLeaveNameAndTitleAlone) {
         {"404", {Kind::Normal, 404, R"({"servername":"C"})"}, kServerNameFailure},
         {"500", {Kind::Normal, 500, R"({"servername":"C"})"}, kServerNameFailure},
         {"hangs", {Kind::Hang}, nullptr},
+        {"a byte a second", ByteASecond(R"({"servername":"C"})"), nullptr},
+        {"redirect loop", {Kind::Normal, 302, "", "Location: /api12\r\n"}, nullptr},
+        {"only a carriage return", {Kind::Normal, 200, "\r"}, nullptr},
+        {"wrong types", {Kind::Normal, 200, R"({"servername":{"servername":"C"}})"}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,6 +212,13 @@ TEST_F(AccountLookups, ChatLookupSignsTypeTwoAndIgnoresErrno) {
         {"gsurl number", {Kind::Normal, 200, R"({"data":{"gsurl":5}})"}, false, nullptr},
         {"302 nowhere", {Kind::Normal, 302, R"({"data":{"gsurl":"http://gs.example/"}})"}, false, kChatFailure},
         {"500", {Kind::Normal, 500, R"({"data":{"gsurl":"http://gs.example/"}})"}, false, kChatFailure},
+        {"redirect loop",
+         {Kind::Normal, 302, "", "Location: /api?platform=qq&gkey=g1&skey=s12&type=2&sign=f15d1c5065a121e479dbdbf58d74b008\r\n"},
+         false, nullptr},
+        {"a byte a second", ByteASecond(R"({"data":{"gsurl":"http://gs.example/"}})"), false, nullptr},
+        {"50 MB", {Kind::Normal, 200, std::string(50 << 20, ' ')}, false, nullptr},
+        {"ends in a carriage return", {Kind::Normal, 200, "{\"data\":{\"gsurl\":\"http://gs.example/chat?a=1\"}}\r"},
+         true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -76,14 +76,59 @@ TEST(HttpGet, ReportsTheStatusAndReadsTheBodyWhateverItIs) {
     }
 }
 
-TEST(HttpGet, FollowsARedirect) {
+TEST(HttpGet, FollowsRedirectsUpToTheLimit) {
     TestHttpServer server;
-    server.Serve("/old", {CannedReply::Kind::Normal, 302, "", "Location: /new\r\n"});
-    server.Serve("/new", {CannedReply::Kind::Normal, 200, "moved here"});
-    const framework::HttpResponse response = HttpSession().Get(server.Url("/old?x=1"));
-    ASSERT_TRUE(response.Ok()) << response.error;
-    EXPECT_EQ(response.status, 200u);
-    EXPECT_EQ(response.body, "moved here");
+    // /hop0 -> /hop1 -> ... -> /hopN, each hop written differently.
+    const unsigned limit = HttpSession::kMaxRedirects;
+    for (unsigned i = 0; i <= limit; ++i) {
+        const std::string next = "hop" + std::to_string(i + 1);
+        const std::string location = i % 3 == 0   ? "/" + next + "?from=" + std::to_string(i)
+                                     : i % 3 == 1 ? next
+                                                  : server.Url("/" + next);
+        server.Serve("/hop" + std::to_string(i), {CannedReply::Kind::Normal, i % 2 ? 301 : 302, "",
+                                                  "Location: " + location + "\r\n"});
+    }
+    server.Serve("/hop" + std::to_string(limit + 1), {CannedReply::Kind::Normal, 200, "arrived"});
+    server.Serve("/nowhere", {CannedReply::Kind::Normal, 302, "no location"});
+    server.Serve("/loop", {CannedReply::Kind::Normal, 302, "", "Location: /loop\r\n"});
+    server.Serve("/elsewhere", {CannedReply::Kind::Normal, 307, "", "Location: ftp://127.0.0.1/x\r\n"});
+    const HttpSession session(Short(2000, 20000));
+
+    const framework::HttpResponse followed = session.Get(server.Url("/hop1"));
+    ASSERT_TRUE(followed.Ok()) << followed.error;
+    EXPECT_EQ(followed.status, 200u);
+    EXPECT_EQ(followed.body, "arrived");
+    EXPECT_EQ(server.Requests().size(), limit + 1);
+    EXPECT_EQ(server.Requests()[3].line, "GET /hop4?from=3 HTTP/1.1");  // the query went along
+
+    const framework::HttpResponse tooMany = session.Get(server.Url("/hop0"));
+    EXPECT_EQ(tooMany.failure, HttpFailure::Open);
+    EXPECT_EQ(tooMany.error, static_cast<DWORD>(ERROR_HTTP_REDIRECT_FAILED));
+
+    const framework::HttpResponse loop = session.Get(server.Url("/loop"));
+    EXPECT_EQ(loop.failure, HttpFailure::Open);
+    EXPECT_TRUE(loop.body.empty());
+
+    // A redirect that names nowhere is an answer like any other.
+    const framework::HttpResponse nowhere = session.Get(server.Url("/nowhere"));
+    ASSERT_TRUE(nowhere.Ok()) << nowhere.error;
+    EXPECT_EQ(nowhere.status, 302u);
+    EXPECT_EQ(nowhere.body, "no location");
+
+    const framework::HttpResponse elsewhere = session.Get(server.Url("/elsewhere"));
+    EXPECT_EQ(elsewhere.failure, HttpFailure::Open);
+    EXPECT_EQ(elsewhere.error, static_cast<DWORD>(ERROR_INTERNET_UNRECOGNIZED_SCHEME));
+}
+
+TEST(HttpGet, ARedirectLoopEndsAtTheWholeRequestDeadline) {
+    TestHttpServer server;
+    CannedReply slowLoop{CannedReply::Kind::Normal, 302, "", "Location: /slow-loop\r\n"};
+    slowLoop.delayMs = 100;  // each hop answers well inside the step timeout
+    server.Serve("/slow-loop", slowLoop);
+    const framework::HttpResponse response = HttpSession(Short(2000, 250)).Get(server.Url("/slow-loop"));
+    EXPECT_EQ(response.failure, HttpFailure::Open);
+    EXPECT_EQ(response.error, static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+    EXPECT_LT(server.Requests().size(), HttpSession::kMaxRedirects);
 }
 
 TEST(HttpGet, AddressesThatCannotBeOpenedFail) {
@@ -137,6 +182,7 @@ TEST(HttpGet, BodiesBeyondTheLimitAreRefused) {
     server.Serve("/at-limit", {CannedReply::Kind::Normal, 200, std::string(3000, 'a')});
     server.Serve("/over-limit", {CannedReply::Kind::Normal, 200, std::string(3001, 'a')});
     server.Serve("/huge", {CannedReply::Kind::Normal, 200, std::string((1 << 20) + 1, 'a')});
+    server.Serve("/50mb", {CannedReply::Kind::Normal, 200, std::string(50 << 20, 'a')});
 
     const HttpSession small(Short(5000, 20000, 3000));
     const framework::HttpResponse atLimit = small.Get(server.Url("/at-limit"));
@@ -146,8 +192,11 @@ TEST(HttpGet, BodiesBeyondTheLimitAreRefused) {
     EXPECT_EQ(overLimit.failure, HttpFailure::TooLarge);
     EXPECT_TRUE(overLimit.body.empty());
 
-    const framework::HttpResponse huge = HttpSession().Get(server.Url("/huge"));
-    EXPECT_EQ(huge.failure, HttpFailure::TooLarge);
+    for (const char* path : {"/huge", "/50mb"}) {
+        const framework::HttpResponse huge = HttpSession().Get(server.Url(path));
+        EXPECT_EQ(huge.failure, HttpFailure::TooLarge) << path;
+        EXPECT_TRUE(huge.body.empty());
+    }
 }
 
 }  // namespace

@@ -173,6 +173,7 @@ void TestHttpServer::Answer(std::uintptr_t client) {
     std::snprintf(statusLine, sizeof statusLine, "HTTP/1.1 %d %s\r\n", reply.status, Reason(reply.status));
     const std::string head = statusLine + std::string("Content-Type: application/json\r\nContent-Length: ") +
                              std::to_string(announced) + "\r\nConnection: close\r\n" + reply.extraHeaders + "\r\n";
+    if (reply.delayMs != 0 && !Linger(client, reply.delayMs)) return;
     switch (reply.kind) {
     case Kind::Normal:
         SendAll(client, head + reply.body);

@@ -26,6 +26,7 @@ struct CannedReply {
     std::string body;
     std::string extraHeaders;  // each ends with "\r\n"
     unsigned trickleMs = 50;
+    unsigned delayMs = 0;  // waited before anything is sent
 };
 
 struct ReceivedRequest {
