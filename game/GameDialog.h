@@ -87,6 +87,7 @@ public:
     bool IsFullScreen() const noexcept { return m_fullScreen; }
     bool IsMaximised() const noexcept { return m_maximised; }
     bool IsBlinking() const noexcept { return m_blinkTimer.IsRunning(); }
+    UINT BlinkTimerId() const noexcept { return m_blinkTimer.Id(); }
     bool IsInTray() const noexcept { return m_tray.IsShown(); }
     const RECT& RestoreRect() const noexcept { return m_restoreRect; }
     const game::EdgeSizes& Edges() const noexcept { return m_edges; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <wininet.h>
+#include <mmsystem.h>
 
 #include <functional>
 #include <string>
@@ -464,40 +465,70 @@ TEST_F(GameWindowTest, CloseQuestionsAnsweredWithCancelKeepTheWindow) {
     EXPECT_EQ(seen[1].text, L"Quit?");
 }
 
-TEST_F(GameWindowTest, AServiceThatNeverAnswersOnlyDelaysTheWindow) {
-    CannedReply hang;
-    hang.kind = CannedReply::Kind::Hang;
-    m_server.Serve("/platform/", hang);
-    m_server.Serve("/platform/7", hang);
-    MessageBoxWatcher boxes;
-    Run([&](TestGameWindow& w) {
-        // Every lookup gave up within its bound: the window is up, without their answers.
-        EXPECT_STREQ(w.UserName(), "");
-        EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4");
-        EXPECT_TRUE(::IsWindowVisible(w.Hwnd()));
-        ASSERT_NE(w.ChatWindow(), nullptr);
-    });
-    EXPECT_TRUE(boxes.Seen().empty());  // a silent service is no status to report
+TEST_F(GameWindowTest, AHostileServiceOnlyDelaysTheWindow) {
+    using Kind = CannedReply::Kind;
+    CannedReply loop{Kind::Normal, 302, "", "Location: /platform/?again\r\n"};
+    const struct Case {
+        const char* what;
+        CannedReply reply;
+    } cases[] = {
+        {"never answers", {Kind::Hang}},
+        {"redirect loop", loop},
+        {"50 MB", {Kind::Normal, 200, std::string(50 << 20, ' ')}},
+        {"only a carriage return", {Kind::Normal, 200, "\r"}},
+        {"100,000 deep", {Kind::Normal, 200, std::string(100000, '{')}},
+        {"wrong types everywhere",
+         {Kind::Normal, 200, R"({"errno":{},"data":{"user_name":[],"gsurl":false},"servername":null})"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CannedReply reply = c.reply;
+        if (reply.kind == Kind::Normal && reply.status == 302) reply.extraHeaders = "Location: /platform/7\r\n";
+        m_server.Serve("/platform/", c.reply);
+        m_server.Serve("/platform/7", reply);
+        MessageBoxWatcher boxes;
+        Run([&](TestGameWindow& w) {
+            // Every lookup gave up within its bound: the window is up, without their answers.
+            EXPECT_STREQ(w.UserName(), "");
+            EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4");
+            EXPECT_TRUE(::IsWindowVisible(w.Hwnd()));
+            ASSERT_NE(w.ChatWindow(), nullptr);
+        });
+        EXPECT_TRUE(boxes.Seen().empty());  // a silent or senseless service is no status to report
+    }
 }
 
 TEST_F(GameWindowTest, WindowsGoingWhileTheirButtonBlinksLeaveNoTicks) {
-    for (int round = 0; round < 10; ++round) {
+    constexpr UINT kBlinkTick = WM_APP + 0x120;  // the game window's own tick message
+    int ticksAfterwards = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
         HWND gone = nullptr;
+        UINT timer = 0;
         Run([&](TestGameWindow& w) {
             w.StartBlink();
             w.StartBlink();
-            ::Sleep(round * 60);  // ticks queued and in flight at every phase
+            // Across rounds the window goes at every phase of the 500 ms
+            // period: just started, between ticks, with a tick on its way.
+            ::Sleep((round * 37) % 600);
             gone = w.Hwnd();
+            timer = w.BlinkTimerId();
+            EXPECT_NE(timer, 0u);
         });
         EXPECT_FALSE(::IsWindow(gone));
-        // Anything a tick could still post would arrive here, at a window that is gone.
+        // The timer is gone with the window: its callback cannot run on freed state.
+        EXPECT_NE(::timeKillEvent(timer), static_cast<MMRESULT>(TIMERR_NOERROR));
         const DWORD start = ::GetTickCount();
         MSG msg;
-        while (::GetTickCount() - start < 150) {
-            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        while (::GetTickCount() - start < 100) {
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == kBlinkTick) ++ticksAfterwards;
+                ::DispatchMessageW(&msg);
+            }
             ::Sleep(10);
         }
     }
+    EXPECT_EQ(ticksAfterwards, 0);
 }
 
 TEST_F(GameWindowTest, EveryGsNameMovesTheGmButtonEntryAgain) {
