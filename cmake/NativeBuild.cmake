@@ -19,3 +19,11 @@ target_link_libraries(native_tests PRIVATE gc_core gc_test_support GTest::gtest_
 gc_strict(native_tests)
 add_test(NAME native_tests COMMAND native_tests)
 add_test(NAME demo_tests COMMAND python3 -m unittest discover -s ${CMAKE_CURRENT_SOURCE_DIR}/tests/demo -v)
+
+# The package reader's benchmark; scripts/bench builds it without the sanitizers.
+find_package(benchmark QUIET)
+if(benchmark_FOUND)
+  add_executable(package_bench EXCLUDE_FROM_ALL bench/package_bench.cpp)
+  target_link_libraries(package_bench PRIVATE gc_core benchmark::benchmark ZLIB::ZLIB)
+  gc_strict(package_bench)
+endif()

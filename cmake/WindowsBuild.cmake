@@ -58,3 +58,15 @@ if(GC_WINDOWS_TESTS)
   add_test(NAME win_tests COMMAND win_tests)
   set_tests_properties(win_tests PROPERTIES TIMEOUT 900)
 endif()
+
+# The start-up benchmark's own programs: the floor and the probe that times
+# a program until its window shows (scripts/bench builds them).
+add_executable(bench_floor WIN32 EXCLUDE_FROM_ALL bench/floor.cpp)
+target_compile_definitions(bench_floor PRIVATE ${GC_WIN_DEFINITIONS})
+target_link_options(bench_floor PRIVATE ${GC_STATIC_RUNTIME})
+gc_strict(bench_floor)
+add_executable(bench_start EXCLUDE_FROM_ALL bench/start_probe.cpp)
+target_compile_definitions(bench_start PRIVATE ${GC_WIN_DEFINITIONS})
+target_link_libraries(bench_start PRIVATE psapi)
+target_link_options(bench_start PRIVATE -municode ${GC_STATIC_RUNTIME})
+gc_strict(bench_start)

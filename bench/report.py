@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""Measures the client beside its floors and prints one table (Markdown).
+
+  report.py [--runs N] [--port P]
+
+Run by scripts/bench, which builds what this needs and provides the display
+and the Wine environment. Start-up runs alternate client and floor, N pairs
+for each window; each figure is a median.
+"""
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+WORK = os.path.join(ROOT, "build", "bench", "run")
+WIN64 = os.path.join(ROOT, "build", "win64")
+WIN32 = os.path.join(ROOT, "build", "win32")
+PACKAGE_BENCH = os.path.join(ROOT, "build", "bench", "package_bench")
+# The launcher's page dialog and the game window's page are found by these
+# control ids; the floor's window by having no owner alone.
+LAUNCHER_CONTROL = 0
+GAME_CONTROL = 170
+TIMEOUT_MS = 60000
+
+
+def make_package(folder, port, game):
+    os.makedirs(folder, exist_ok=True)
+    args = [sys.executable, os.path.join(ROOT, "scripts", "make_demo_package.py"),
+            os.path.join(folder, "config.zip"), "--port", str(port)]
+    if game:
+        args.append("--game")
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
+    for program in ("GameClient.exe", "bench_floor.exe", "bench_start.exe"):
+        shutil.copy2(os.path.join(WIN64, program), folder)
+
+
+def start_service(port):
+    log = open(os.path.join(WORK, "service.log"), "w")
+    service = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "demo_service.py"),
+                                "--port", str(port)], stdout=log, stderr=subprocess.STDOUT)
+    for _ in range(100):
+        try:
+            urllib.request.urlopen("http://127.0.0.1:%d/health" % port, timeout=1)
+            return service
+        except OSError:
+            if service.poll() is not None:
+                break
+            time.sleep(0.1)
+    service.kill()
+    sys.exit("bench: the demo platform service did not start")
+
+
+def probe(folder, program, control):
+    """(milliseconds to the window, peak working set KiB) of one start."""
+    # Files, not pipes: Wine's own background processes inherit the output
+    # handles and would hold a pipe open long after the probe has ended.
+    with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
+        status = subprocess.run(["wine", "bench_start.exe", str(control), str(TIMEOUT_MS), program], cwd=folder,
+                                stdout=out, stderr=err).returncode
+        out.seek(0)
+        err.seek(0)
+        fields = out.read().split()
+        if status != 0 or len(fields) != 3:
+            sys.exit("bench: %s in %s showed no window: %s" % (program, folder, err.read().strip()[-400:]))
+    return float(fields[0]), int(fields[1])
+
+
+def startup_pairs(folder, control, runs):
+    probe(folder, "GameClient.exe", control)  # warm the file cache and the Wine server
+    probe(folder, "bench_floor.exe", 0)
+    client, floor = [], []
+    for _ in range(runs):
+        client.append(probe(folder, "GameClient.exe", control))
+        floor.append(probe(folder, "bench_floor.exe", 0))
+    return client, floor
+
+
+def median(samples, index):
+    return statistics.median(sample[index] for sample in samples)
+
+
+def package_reader():
+    package = os.path.join(WORK, "launcher", "config.zip")
+    result = subprocess.run([PACKAGE_BENCH, "--benchmark_format=json", "--benchmark_repetitions=5",
+                             "--benchmark_report_aggregates_only=true", package],
+                            check=True, capture_output=True, text=True)
+    times = {}
+    for row in json.loads(result.stdout)["benchmarks"]:
+        if row.get("aggregate_name") == "median":
+            times[row["run_name"]] = row["real_time"] * {"ns": 1e-3, "us": 1.0, "ms": 1e3}[row["time_unit"]]
+    return times
+
+
+def verdict(ratio, target):
+    return "%.2f (target ≤ %.1f: %s)" % (ratio, target, "holds" if ratio <= target else "missed")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--port", type=int, default=8331)
+    options = parser.parse_args()
+
+    shutil.rmtree(WORK, ignore_errors=True)
+    os.makedirs(WORK)
+    print("bench: drawing the demo packages", file=sys.stderr)
+    make_package(os.path.join(WORK, "launcher"), options.port, game=False)
+    make_package(os.path.join(WORK, "game"), options.port, game=True)
+
+    service = start_service(options.port)
+    subprocess.run(["wineserver", "-p"], check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        print("bench: %d launcher start-ups beside the floor" % options.runs, file=sys.stderr)
+        launcher, floor_l = startup_pairs(os.path.join(WORK, "launcher"), LAUNCHER_CONTROL, options.runs)
+        print("bench: %d game-window start-ups beside the floor" % options.runs, file=sys.stderr)
+        game, floor_g = startup_pairs(os.path.join(WORK, "game"), GAME_CONTROL, options.runs)
+    finally:
+        service.terminate()
+        service.wait()
+        subprocess.run(["wineserver", "-k"], check=False)
+
+    print("bench: the package reader", file=sys.stderr)
+    reader = package_reader()
+
+    size32 = os.path.getsize(os.path.join(WIN32, "GameClient.exe"))
+    size64 = os.path.getsize(os.path.join(WIN64, "GameClient.exe"))
+    imports = subprocess.run([os.path.join(ROOT, "scripts", "check-imports"),
+                              os.path.join(WIN32, "GameClient.exe")], capture_output=True, text=True)
+
+    def startup_row(what, client, floor, target):
+        c, f = median(client, 0), median(floor, 0)
+        return "| start-up to the %s (Wine, median of %d) | %.0f ms | %.0f ms | %s |" % (
+            what, len(client), c, f, verdict(c / f, target))
+
+    def memory_row(what, client, floor):
+        c, f = median(client, 1), median(floor, 1)
+        return "| peak working set at the %s | %.1f MB | %.1f MB | %.2f |" % (what, c / 1024, f / 1024, c / f)
+
+    def reader_row(what, name, floor_name, target=None):
+        c, f = reader[name], reader[floor_name]
+        ratio = verdict(c / f, target) if target else "%.2f" % (c / f)
+        return "| %s (native) | %.1f µs | %.1f µs | %s |" % (what, c, f, ratio)
+
+    rows = [
+        "| measure | client | floor | client / floor |",
+        "|---|---|---|---|",
+        startup_row("launcher window", launcher, floor_l, 1.3),
+        startup_row("game window", game, floor_g, 1.5),
+        memory_row("launcher window", launcher, floor_l),
+        memory_row("game window", game, floor_g),
+        "| build/win32/GameClient.exe | %d bytes | 1,500,000 bytes | %s; %s |" % (
+            size32, "%.2f of the bound" % (size32 / 1.5e6),
+            "system DLLs only" if imports.returncode == 0 else "needs DLLs beside it"),
+        "| build/win64/GameClient.exe | %d bytes | | |" % size64,
+        reader_row("open the package and parse the settings", "OpenAndParse", "BareInflate/settings", 2.0),
+        reader_row("… open the archive", "OpenOnly", "BareInflate/settings"),
+        reader_row("… read config/cg.txt", "ReadPicture/settings", "BareInflate/settings"),
+        reader_row("… load the document", "LoadOnly", "BareInflate/settings"),
+        reader_row("… parse the settings", "ParseOnly", "BareInflate/settings"),
+        reader_row("read config/style.png", "ReadPicture/style", "BareInflate/style", 1.1),
+    ]
+    print("\n".join(rows))
+
+
+if __name__ == "__main__":
+    main()
