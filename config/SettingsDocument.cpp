@@ -15,6 +15,24 @@ namespace config {
 struct SettingsDocument::Impl {
     // UTF-8 mode, multi-key and multi-line all off.
     CSimpleIniA ini{false, false, false};
+
+    // The settings are read section by section, many keys in a row: the
+    // section last asked for is remembered instead of looked up each time.
+    mutable std::string lastSection;
+    mutable const CSimpleIniA::TKeyVal* lastKeys = nullptr;
+    mutable bool remembered = false;
+
+    const char* Find(const char* section, const char* key) const {
+        if (section == nullptr || key == nullptr) return nullptr;
+        if (!remembered || lastSection != section) {
+            lastKeys = ini.GetSection(section);
+            lastSection = section;
+            remembered = true;
+        }
+        if (lastKeys == nullptr) return nullptr;
+        const auto found = lastKeys->find(CSimpleIniA::Entry(key));
+        return found == lastKeys->end() ? nullptr : found->second;
+    }
 };
 
 SettingsDocument::SettingsDocument() : m_impl(std::make_unique<Impl>()) {}
@@ -33,15 +51,17 @@ bool SettingsDocument::Load(const void* data, std::size_t size) {
     } catch (const std::bad_alloc&) {
         return false;
     }
+    m_impl->remembered = false;
     return m_impl->ini.LoadData(text.data(), text.size()) >= 0;
 }
 
 const char* SettingsDocument::GetString(const char* section, const char* key, const char* fallback) const {
-    return m_impl->ini.GetValue(section, key, fallback);
+    const char* value = m_impl->Find(section, key);
+    return value != nullptr ? value : fallback;
 }
 
 int SettingsDocument::GetInt(const char* section, const char* key, int fallback) const {
-    const char* value = m_impl->ini.GetValue(section, key, nullptr);
+    const char* value = m_impl->Find(section, key);
     return value == nullptr ? fallback : ReadDecimal(value);
 }
 

@@ -36,6 +36,25 @@ TEST(SettingsDocument, LooksUpSectionsAndKeysWithoutAsciiCase) {
     EXPECT_STREQ(doc.GetString("Link1", "URL", ""), "http://a/B");
 }
 
+TEST(SettingsDocument, LookupsMovingBetweenSectionsAndDocumentsFindTheRightValues) {
+    SettingsDocument doc;
+    Load(doc, "[a]\nk=1\n[b]\nk=2\n[B]\nj=3\n");
+    const struct {
+        const char* section;
+        const char* key;
+        int value;
+    } asked[] = {{"a", "k", 1}, {"b", "k", 2}, {"a", "k", 1}, {"B", "j", 3}, {"b", "k", 2},
+                 {"c", "k", -1}, {"a", "j", -1}, {"A", "K", 1}, {"c", "k", -1}};
+    for (const auto& a : asked) EXPECT_EQ(doc.GetInt(a.section, a.key, -1), a.value) << a.section << "/" << a.key;
+
+    // More text loaded into the same document (the reader adds it to what
+    // it holds): a section missing a moment ago is found now.
+    Load(doc, "[c]\nk=30\n[b]\nk=20\n");
+    EXPECT_EQ(doc.GetInt("c", "k", -1), 30);
+    EXPECT_EQ(doc.GetInt("b", "k", -1), 20);
+    EXPECT_EQ(doc.GetInt("a", "k", -1), 1);
+}
+
 TEST(SettingsDocument, MissingKeysTakeTheDefaultPresentOnesDoNot) {
     SettingsDocument doc;
     Load(doc, "[global]\nempty=\nhex=0xFF\n");
