@@ -79,21 +79,42 @@ bool PackageArchive::Open(const void* data, std::size_t size) {
     return m_zip != nullptr;
 }
 
+bool PackageArchive::GoTo(const DirectoryPosition& position) {
+    unz64_file_pos at{position.offset, position.number};
+    return unzGoToFilePos64(static_cast<unzFile>(m_zip), &at) == UNZ_OK;
+}
+
 // minizip's own lookup reads at most 256 name bytes without terminating them;
 // here the name length is checked first and the comparison is bounded.
 bool PackageArchive::Locate(std::string_view name) {
     if (name.size() >= kMaxNameLength) return false;
+    const auto seen = m_seen.find(std::string(name));
+    if (seen != m_seen.end()) return GoTo(seen->second);
+    if (m_scanEnded) return false;
+
     auto* zip = static_cast<unzFile>(m_zip);
-    for (int err = unzGoToFirstFile(zip); err == UNZ_OK; err = unzGoToNextFile(zip)) {
-        unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
-        if (info.size_filename != name.size()) continue;
-        char current[kMaxNameLength];
-        if (unzGetCurrentFileInfo64(zip, nullptr, current, sizeof current, nullptr, 0, nullptr, 0) != UNZ_OK) {
-            return false;
-        }
-        if (std::memcmp(current, name.data(), name.size()) == 0) return true;
+    int err = UNZ_OK;
+    if (!m_scanStarted) {
+        err = unzGoToFirstFile(zip);
+    } else {
+        err = GoTo(m_lastScanned) ? unzGoToNextFile(zip) : UNZ_ERRNO;
     }
+    m_scanStarted = true;
+    for (; err == UNZ_OK; err = unzGoToNextFile(zip)) {
+        unz_file_info64 info;
+        char current[kMaxNameLength];
+        unz64_file_pos at;
+        if (unzGetCurrentFileInfo64(zip, &info, current, sizeof current, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            unzGetFilePos64(zip, &at) != UNZ_OK) {
+            break;
+        }
+        m_lastScanned = DirectoryPosition{at.pos_in_zip_directory, at.num_of_file};
+        if (info.size_filename >= kMaxNameLength) continue;
+        const std::string_view currentName(current, info.size_filename);
+        m_seen.try_emplace(std::string(currentName), m_lastScanned);
+        if (currentName == name) return true;
+    }
+    m_scanEnded = true;
     return false;
 }
 
@@ -110,12 +131,13 @@ EntryStatus PackageArchive::ReadEntry(std::string_view name, std::vector<std::ui
     if (unzOpenCurrentFile(zip) != UNZ_OK) return EntryStatus::Broken;
 
     const auto declared = static_cast<std::size_t>(info.uncompressed_size);
-    std::vector<std::uint8_t> bytes(declared);
+    // Straight into `out`: a caller reading entry after entry reuses its storage.
+    out.resize(declared);
     std::size_t got = 0;
     bool ok = true;
     while (got < declared) {
         const std::size_t want = declared - got < (1u << 20) ? declared - got : (1u << 20);
-        const int n = unzReadCurrentFile(zip, bytes.data() + got, static_cast<unsigned>(want));
+        const int n = unzReadCurrentFile(zip, out.data() + got, static_cast<unsigned>(want));
         if (n <= 0) {
             ok = false;
             break;
@@ -129,8 +151,10 @@ EntryStatus PackageArchive::ReadEntry(std::string_view name, std::vector<std::ui
     }
     // Closing checks the CRC once the whole entry has been read.
     const int closed = unzCloseCurrentFile(zip);
-    if (!ok || closed != UNZ_OK) return EntryStatus::Broken;
-    out = std::move(bytes);
+    if (!ok || closed != UNZ_OK) {
+        out.clear();
+        return EntryStatus::Broken;
+    }
     return EntryStatus::Ok;
 }
 

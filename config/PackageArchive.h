@@ -3,7 +3,9 @@
 // The bytes must outlive the archive; nothing is copied or written.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace config {
@@ -35,7 +37,16 @@ public:
     EntryStatus ReadEntry(std::string_view name, std::vector<std::uint8_t>& out);
 
 private:
+    struct DirectoryPosition {
+        std::uint64_t offset = 0;  // of the entry's record in the central directory
+        std::uint64_t number = 0;  // of the entry, counting from 0
+    };
+
+    // Makes `name` the current entry. The directory is read once, lazily:
+    // each lookup goes on from where the last one stopped, remembering the
+    // names it passes, so reading every entry costs one pass in all.
     bool Locate(std::string_view name);
+    bool GoTo(const DirectoryPosition& position);
 
 public:
     struct Bytes {
@@ -46,6 +57,11 @@ public:
 private:
     Bytes m_bytes;
     void* m_zip = nullptr;  // unzFile
+    // The first entry of each name seen so far; a later equal name is never found.
+    std::unordered_map<std::string, DirectoryPosition> m_seen;
+    DirectoryPosition m_lastScanned;
+    bool m_scanStarted = false;
+    bool m_scanEnded = false;
 };
 
 }  // namespace config

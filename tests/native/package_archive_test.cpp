@@ -37,6 +37,28 @@ TEST(PackageArchive, ReadsStoredAndDeflatedEntriesByExactName) {
     }
 }
 
+TEST(PackageArchive, FindsEveryEntryInAnyOrderAndTheFirstOfEqualNames) {
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 40; ++i) entries.push_back({"e" + std::to_string(i), "v" + std::to_string(i), i % 2 == 0});
+    entries.push_back({"e7", "second e7", true});
+    const auto zip = BuildZip(entries);
+    PackageArchive archive;
+    ASSERT_TRUE(archive.Open(zip.data(), zip.size()));
+    // Middle, missing (the whole directory read), back to the start, then
+    // the rest from the end down, each twice; the buffer is reused throughout.
+    std::vector<int> order = {20, -1, 0, 7};
+    for (int i = 39; i >= 0; --i) order.push_back(i);
+    std::vector<std::uint8_t> out;
+    for (int round = 0; round < 2; ++round) {
+        for (int i : order) {
+            const std::string name = i < 0 ? "absent" : "e" + std::to_string(i);
+            SCOPED_TRACE(name);
+            ASSERT_EQ(archive.ReadEntry(name, out), i < 0 ? EntryStatus::Missing : EntryStatus::Ok);
+            EXPECT_EQ(std::string(out.begin(), out.end()), i < 0 ? "" : "v" + std::to_string(i));
+        }
+    }
+}
+
 TEST(PackageArchive, RefusesBytesThatAreNoArchive) {
     const std::string text = "[global]\nlinkCount=1\n";
     auto zip = BuildZip({{"a", "b"}});
