@@ -4,8 +4,8 @@
   report.py [--runs N] [--port P]
 
 Run by scripts/bench, which builds what this needs and provides the display
-and the Wine environment. Start-up runs alternate client and floor, N pairs
-for each window; each figure is a median.
+and the Wine environment. Start-up runs alternate the client, the floor and
+the platform floor, N of each for each window; each figure is a median.
 """
 import argparse
 import json
@@ -37,7 +37,7 @@ def make_package(folder, port, game):
     if game:
         args.append("--game")
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
-    for program in ("GameClient.exe", "bench_floor.exe", "bench_start.exe"):
+    for program in ("GameClient.exe", "bench_floor.exe", "bench_platform_floor.exe", "bench_start.exe"):
         shutil.copy2(os.path.join(WIN64, program), folder)
 
 
@@ -72,14 +72,16 @@ def probe(folder, program, control):
     return float(fields[0]), int(fields[1])
 
 
-def startup_pairs(folder, control, runs):
-    probe(folder, "GameClient.exe", control)  # warm the file cache and the Wine server
-    probe(folder, "bench_floor.exe", 0)
-    client, floor = [], []
+def startup_runs(folder, control, runs):
+    """Alternating starts of the client, the floor and the platform floor."""
+    programs = (("GameClient.exe", control), ("bench_floor.exe", 0), ("bench_platform_floor.exe", 0))
+    for program, window in programs:
+        probe(folder, program, window)  # warm the file cache and the Wine server
+    samples = ([], [], [])
     for _ in range(runs):
-        client.append(probe(folder, "GameClient.exe", control))
-        floor.append(probe(folder, "bench_floor.exe", 0))
-    return client, floor
+        for (program, window), kept in zip(programs, samples):
+            kept.append(probe(folder, program, window))
+    return samples
 
 
 def median(samples, index):
@@ -118,9 +120,9 @@ def main():
     subprocess.run(["wineserver", "-p"], check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         print("bench: %d launcher start-ups beside the floor" % options.runs, file=sys.stderr)
-        launcher, floor_l = startup_pairs(os.path.join(WORK, "launcher"), LAUNCHER_CONTROL, options.runs)
+        launcher, floor_l, platform_l = startup_runs(os.path.join(WORK, "launcher"), LAUNCHER_CONTROL, options.runs)
         print("bench: %d game-window start-ups beside the floor" % options.runs, file=sys.stderr)
-        game, floor_g = startup_pairs(os.path.join(WORK, "game"), GAME_CONTROL, options.runs)
+        game, floor_g, platform_g = startup_runs(os.path.join(WORK, "game"), GAME_CONTROL, options.runs)
     finally:
         service.terminate()
         service.wait()
@@ -139,6 +141,11 @@ def main():
         return "| start-up to the %s (Wine, median of %d) | %.0f ms | %.0f ms | %s |" % (
             what, len(client), c, f, verdict(c / f, target))
 
+    def platform_row(platform, floor):
+        p, f = median(platform, 0), median(floor, 0)
+        return ("| … the platform floor: the client's DLLs, common controls 6, sockets, OLE, GDI+, one window "
+                "| %.0f ms | %.0f ms | %.2f |" % (p, f, p / f))
+
     def memory_row(what, client, floor):
         c, f = median(client, 1), median(floor, 1)
         return "| peak working set at the %s | %.1f MB | %.1f MB | %.2f |" % (what, c / 1024, f / 1024, c / f)
@@ -152,7 +159,9 @@ def main():
         "| measure | client | floor | client / floor |",
         "|---|---|---|---|",
         startup_row("launcher window", launcher, floor_l, 1.3),
+        platform_row(platform_l, floor_l),
         startup_row("game window", game, floor_g, 1.5),
+        platform_row(platform_g, floor_g),
         memory_row("launcher window", launcher, floor_l),
         memory_row("game window", game, floor_g),
         "| build/win32/GameClient.exe | %d bytes | 1,500,000 bytes | %s; %s |" % (
