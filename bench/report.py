@@ -90,7 +90,10 @@ def median(samples, index):
 
 def package_reader():
     package = os.path.join(WORK, "launcher", "config.zip")
-    result = subprocess.run([PACKAGE_BENCH, "--benchmark_format=json", "--benchmark_repetitions=5",
+    # Interleaved repetitions, so that a slow spell of the machine falls on
+    # the client and its floor alike.
+    result = subprocess.run([PACKAGE_BENCH, "--benchmark_format=json", "--benchmark_repetitions=10",
+                             "--benchmark_enable_random_interleaving=true",
                              "--benchmark_report_aggregates_only=true", package],
                             check=True, capture_output=True, text=True)
     times = {}
