@@ -1,0 +1,26 @@
+#pragma once
+// The one place where the launcher's two windows are helped along when the
+// program runs under Wine; on Windows every function here does nothing.
+//
+// Windows composes an owned window above its owner, always. Wine's X11
+// driver keeps its own z-order right but stacks the X windows by events of
+// its own: giving a window the focus raises its X window above all others,
+// owned windows included, and the first per-pixel-alpha picture replaces the
+// frame's X window by a new one that starts on top. Wine then never restacks
+// the companion, because in its own z-order nothing moved (SetWindowPos to
+// the top is dropped as a no-op). Hiding the companion and showing it again
+// without activation is a change Wine does pass on to X: it maps the
+// companion's X window anew, on top.
+#include <windows.h>
+
+namespace skin {
+
+// True when ntdll exports wine_get_version; looked up once.
+bool RunningUnderWine() noexcept;
+
+// Under Wine: puts the shown companion's X window back above its owner's,
+// once the owner has taken the focus (and with it the top of the X stack).
+// The active window and the focus stay where they are.
+void RestackCompanionUnderWine(HWND companion) noexcept;
+
+}  // namespace skin
