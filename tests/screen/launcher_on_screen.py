@@ -88,11 +88,23 @@ class Screen:
         return tuple(self.pixels[i:i + 3])
 
 
+def window_tree():
+    """xwininfo's list of every X window, topmost first. A window destroyed
+    while the tree is walked fails the walk; it is walked again."""
+    for _ in range(20):
+        listing = subprocess.run(["xwininfo", "-root", "-tree"], stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, text=True)
+        if listing.returncode == 0:
+            return listing.stdout.splitlines()
+        time.sleep(0.1)
+    raise RuntimeError("xwininfo could not walk the window tree")
+
+
 def x_windows(title):
     """(x, y, width, height) on the root window of every X window Wine made
     for a window with this title, topmost first, with the X ids."""
     found = []
-    for line in run("xwininfo", "-root", "-tree").splitlines():
+    for line in window_tree():
         m = re.search(r'^\s*(0x[0-9a-f]+) "([^"]*)": .*?(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)', line)
         if m and m.group(2) == title:
             found.append((m.group(1), int(m.group(5)), int(m.group(6)), int(m.group(3)), int(m.group(4))))
@@ -184,8 +196,7 @@ class LauncherOnScreen(unittest.TestCase):
 
         # Another program takes the activation, in a corner the launcher leaves free.
         other = self.start([WINE_RUN, "winemine"])
-        self.assertTrue(wait_until(lambda: any("winemine" in line for line in
-                                               run("xwininfo", "-root", "-tree").splitlines()), 30),
+        self.assertTrue(wait_until(lambda: any("winemine" in line for line in window_tree()), 30),
                         "the other program's window never appeared")
         time.sleep(1.0)
         # A click where the frame shows through activates the frame again.
@@ -195,7 +206,20 @@ class LauncherOnScreen(unittest.TestCase):
         self.assert_launcher_shown("after the frame was activated again")
         other.kill()
 
-    def test_dragging_a_see_through_point_moves_frame_and_page_together(self):
+    def test_buttons_take_their_clicks_and_see_through_points_drag_frame_and_page_together(self):
+        # A button takes its own click: held down, it shows its pressed
+        # picture, and the launcher stays put. Its dialog is now the active window.
+        button = BUTTONS[0]
+        pointer_to(*button_centre(self.origin, button))
+        time.sleep(0.2)
+        run("xdotool", "mousedown", "1")
+        try:
+            pressed = wait_until(lambda: Screen().at(*button_centre(self.origin, button)) == button["looks"][1], 5)
+            self.assertTrue(pressed, "the button did not show its pressed picture under the pointer")
+        finally:
+            run("xdotool", "mouseup", "1")
+        self.assertEqual(self.launcher_origin(), self.origin, "pressing a button moved the launcher")
+
         start = self.point(SEE_THROUGH[1])
         shift = (-150, 90)
         pointer_to(*start)
@@ -210,19 +234,6 @@ class LauncherOnScreen(unittest.TestCase):
         self.assertEqual(moved, (self.origin[0] + shift[0], self.origin[1] + shift[1]))
         self.origin = moved
         self.assert_launcher_shown("after the drag")
-
-        # A button still takes its own click: pressed, it shows its pressed picture.
-        button = BUTTONS[0]
-        pointer_to(*button_centre(self.origin, button))
-        time.sleep(0.2)
-        run("xdotool", "mousedown", "1")
-        try:
-            pressed = wait_until(lambda: Screen().at(*button_centre(self.origin, button)) == button["looks"][1], 5)
-            self.assertTrue(pressed, "the button did not show its pressed picture under the pointer")
-        finally:
-            run("xdotool", "mouseup", "1")
-        self.assertEqual(self.launcher_origin(), self.origin, "pressing a button moved the launcher")
-
 
 if __name__ == "__main__":
     if len(sys.argv) < 2:

@@ -53,6 +53,10 @@ TEST(ClientLauncher, ShowsThePictureWithItsPageAndAsksBeforeClosing) {
     ASSERT_NE(found.frame, nullptr);
     ::Sleep(300);
 
+    // The frame is the active window, with the page dialog shown over it.
+    EXPECT_EQ(::GetForegroundWindow(), found.frame);
+    EXPECT_TRUE(::IsWindowVisible(found.page));
+
     RECT frame{}, page{};
     ::GetWindowRect(found.frame, &frame);
     ::GetWindowRect(found.page, &page);
