@@ -136,8 +136,8 @@ LRESULT CTranslucentDialog::OnMoving(RECT* proposed) {
 }
 
 // Under Wine, taking the focus lifts this window's X window above the
-// companion's; the companion is put back on top once the default handling
-// has run, which is where that happens. On Windows nothing is done.
+// companion's just before WM_SETFOCUS arrives (WM_ACTIVATE is too early);
+// the companion is put back on top here. On Windows nothing is done.
 LRESULT CTranslucentDialog::OnSetFocus() {
     const LRESULT result = Default();
     if (m_pCompanion) skin::RestackCompanionUnderWine(m_pCompanion->Hwnd());

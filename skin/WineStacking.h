@@ -8,9 +8,11 @@
 // owned windows included, and the first per-pixel-alpha picture replaces the
 // frame's X window by a new one that starts on top. Wine then never restacks
 // the companion, because in its own z-order nothing moved (SetWindowPos to
-// the top is dropped as a no-op). Hiding the companion and showing it again
-// without activation is a change Wine does pass on to X: it maps the
-// companion's X window anew, on top.
+// the top is dropped as a no-op). Hiding and showing it again would restack
+// it, but through an unmap and a fresh surface to paint: the buttons vanish
+// for tens of milliseconds. A real move in Wine's z-order is what Wine does
+// pass on to X as a raise, without an unmap, in the same breath as the
+// owner's own raise.
 #include <windows.h>
 
 namespace skin {
