@@ -13,6 +13,16 @@
 // for tens of milliseconds. A real move in Wine's z-order is what Wine does
 // pass on to X as a raise, without an unmap, in the same breath as the
 // owner's own raise.
+//
+// Clicks need nothing of their own: the X server hands each click to the X
+// window under it by the windows' shapes (Wine shapes the companion's X
+// window to its pixels that are not the key colour, the frame's to its
+// visible ones), so with the companion back on top a click where the frame
+// shows through lands on the frame and drags it. Only input that reaches no
+// X window of ours (injected with SendInput, or over a pixel the frame
+// leaves transparent too) is hit-tested by Wine over its own z-order, which
+// knows no colour key and finds the companion; a player's pointer over the
+// picture never takes that road.
 #include <windows.h>
 
 namespace skin {
