@@ -37,6 +37,7 @@ set(GC_WIN_SOURCES
   skin/SkinButton.cpp
   skin/StandardDialog.cpp
   skin/TranslucentDialog.cpp
+  skin/WineStacking.cpp
   util/Ccommon_win.cpp
   web/WebBrowser.cpp
   web/WebPage.cpp

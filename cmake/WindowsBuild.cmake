@@ -57,6 +57,11 @@ gc_strict(win_tests)
 if(GC_WINDOWS_TESTS)
   add_test(NAME win_tests COMMAND win_tests)
   set_tests_properties(win_tests PROPERTIES TIMEOUT 900)
+  # The launcher as the X display shows it: read from the root window and
+  # driven with real pointer events, not through Wine's own window system.
+  add_test(NAME launcher_on_screen
+    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/screen/launcher_on_screen.py $<TARGET_FILE:GameClient>)
+  set_tests_properties(launcher_on_screen PROPERTIES TIMEOUT 300)
 endif()
 
 # The start-up benchmark's own programs: the floor and the probe that times

@@ -4,6 +4,7 @@
 
 #include "framework/Gdi.h"
 #include "skin/FrameLayout.h"
+#include "skin/WineStacking.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ LRESULT CTranslucentDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lP
         case WM_LBUTTONDOWN: return OnLeftButtonDown();
         case WM_MOVING: return OnMoving(reinterpret_cast<RECT*>(lParam));
         case WM_MOVE: return OnMove(lParam);
+        case WM_SETFOCUS: return OnSetFocus();
         default: return Dialog::HandleMessage(message, wParam, lParam);
     }
 }
@@ -130,6 +132,15 @@ LRESULT CTranslucentDialog::OnMoving(RECT* proposed) {
             skin::KeepOnWorkArea({proposed->left, proposed->top, proposed->right, proposed->bottom}, WorkArea());
         *proposed = RECT{kept.left, kept.top, kept.right, kept.bottom};
     }
+    return result;
+}
+
+// Under Wine, taking the focus lifts this window's X window above the
+// companion's just before WM_SETFOCUS arrives (WM_ACTIVATE is too early);
+// the companion is put back on top here. On Windows nothing is done.
+LRESULT CTranslucentDialog::OnSetFocus() {
+    const LRESULT result = Default();
+    if (m_pCompanion) skin::RestackCompanionUnderWine(m_pCompanion->Hwnd());
     return result;
 }
 

@@ -42,6 +42,7 @@ private:
     LRESULT OnLeftButtonDown();
     LRESULT OnMoving(RECT* proposed);
     LRESULT OnMove(LPARAM position);
+    LRESULT OnSetFocus();
 
     BLENDFUNCTION m_blend{};
     std::unique_ptr<Gdiplus::Image> m_pBackground;

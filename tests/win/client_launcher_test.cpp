@@ -53,6 +53,14 @@ TEST(ClientLauncher, ShowsThePictureWithItsPageAndAsksBeforeClosing) {
     ASSERT_NE(found.frame, nullptr);
     ::Sleep(300);
 
+    // The frame is the active window, with the page dialog shown over it;
+    // neither stays on top of other programs' windows.
+    EXPECT_EQ(::GetForegroundWindow(), found.frame);
+    EXPECT_TRUE(::IsWindowVisible(found.page));
+    EXPECT_EQ(::GetWindowLongW(found.frame, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(::GetWindowLongW(found.page, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(::GetWindow(found.frame, GW_HWNDPREV), found.page);
+
     RECT frame{}, page{};
     ::GetWindowRect(found.frame, &frame);
     ::GetWindowRect(found.page, &page);

@@ -1,0 +1,38 @@
+#pragma once
+// The one place where the launcher's two windows are helped along when the
+// program runs under Wine; on Windows every function here does nothing.
+//
+// Windows composes an owned window above its owner, always. Wine's X11
+// driver keeps its own z-order right but stacks the X windows by events of
+// its own: giving a window the focus raises its X window above all others,
+// owned windows included, and the first per-pixel-alpha picture replaces the
+// frame's X window by a new one that starts on top. Wine then never restacks
+// the companion, because in its own z-order nothing moved (SetWindowPos to
+// the top is dropped as a no-op). Hiding and showing it again would restack
+// it, but through an unmap and a fresh surface to paint: the buttons vanish
+// for tens of milliseconds. A real move in Wine's z-order is what Wine does
+// pass on to X as a raise, without an unmap, in the same breath as the
+// owner's own raise.
+//
+// Clicks need nothing of their own: the X server hands each click to the X
+// window under it by the windows' shapes (Wine shapes the companion's X
+// window to its pixels that are not the key colour, the frame's to its
+// visible ones), so with the companion back on top a click where the frame
+// shows through lands on the frame and drags it. Only input that reaches no
+// X window of ours (injected with SendInput, or over a pixel the frame
+// leaves transparent too) is hit-tested by Wine over its own z-order, which
+// knows no colour key and finds the companion; a player's pointer over the
+// picture never takes that road.
+#include <windows.h>
+
+namespace skin {
+
+// True when ntdll exports wine_get_version; looked up once.
+bool RunningUnderWine() noexcept;
+
+// Under Wine: puts the shown companion's X window back above its owner's,
+// once the owner has taken the focus (and with it the top of the X stack).
+// The active window and the focus stay where they are.
+void RestackCompanionUnderWine(HWND companion) noexcept;
+
+}  // namespace skin
