@@ -1,0 +1,38 @@
+#pragma once
+// The players' setup program: an NSIS script that installs GameClient.exe and
+// config.zip, and the run of Debian's makensis over it.
+#include <string>
+#include <string_view>
+
+namespace cgpack {
+
+struct DistInputs {
+    std::string name;     // the game's name (UTF-8): texts, folder, shortcuts
+    std::string package;  // host paths of what goes in
+    std::string exe;
+    std::string icon;     // optional
+    std::string output;   // the setup program to write
+};
+
+// Why `name` cannot name a folder and shortcuts on Windows; empty when it can.
+std::string NameProblem(std::string_view name);
+
+// A text for the inside of an NSIS double-quoted string: "$" doubled, quotes
+// and line ends escaped, so nothing an operator writes is read as a variable,
+// a second argument or a command.
+std::string NsisEscape(std::string_view text);
+// The same, quoted.
+std::string NsisString(std::string_view text);
+
+// The whole script, UTF-8 without the byte-order mark.
+std::string NsisScript(const DistInputs& inputs);
+
+// Why `exe` is not a 32-bit Windows program; empty when it is. A 64-bit one
+// is named as such (it runs only on 64-bit Windows).
+std::string ProgramProblem(const std::string& exe);
+
+// Writes the script next to nothing of the operator's (a private temporary
+// folder) and runs makensis. False with makensis's output or the reason.
+bool BuildInstaller(const DistInputs& inputs, std::string& log);
+
+}  // namespace cgpack
