@@ -46,6 +46,14 @@ else()
   add_test(NAME cgpack_end_to_end
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/cgpack/end_to_end.sh $<TARGET_FILE:cgpack>
             ${CMAKE_CURRENT_BINARY_DIR}/cgpack_e2e)
+  # The setup program installed, run and uninstalled under Wine: the shipped
+  # 32-bit client in the 32-bit lane, the 64-bit build in the host's Wine.
+  foreach(bits 32 64)
+    add_test(NAME cgpack_dist_wine${bits}
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/cgpack/dist_wine.sh $<TARGET_FILE:cgpack>
+              ${CMAKE_CURRENT_BINARY_DIR}/dist_wine${bits} ${bits})
+    set_tests_properties(cgpack_dist_wine${bits} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1200)
+  endforeach()
   # Both demo packages must pass the operators' check clean.
   foreach(variant launcher game)
     set(option "")

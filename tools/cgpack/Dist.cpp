@@ -20,7 +20,14 @@ namespace fs = std::filesystem;
 
 extern "C" char** environ;
 
-std::string Absolute(const std::string& path) { return fs::absolute(fs::u8path(path)).lexically_normal().u8string(); }
+// Removes the private folder however the build ends.
+struct TemporaryFolder {
+    fs::path path;
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+};
 
 }  // namespace
 
@@ -54,34 +61,35 @@ std::string NsisEscape(std::string_view text) {
     return out;
 }
 
-std::string NsisString(std::string_view text) { return "\"" + NsisEscape(text) + "\""; }
-
 std::string NsisScript(const DistInputs& in) {
-    // Every operator-given text reaches the script through NsisEscape: the
-    // game's name inside the script's own strings, the paths as whole strings.
+    // The game's name is the one operator-given text in the script, always
+    // through NsisEscape. The files lie beside the script under fixed names:
+    // makensis reads file names without escapes, so none of the operator's
+    // paths is written into it.
     const std::string n = NsisEscape(in.name);
     const std::string key = "\"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + n + "\"";
     const std::string menu = "$SMPROGRAMS\\" + n;
     const std::string gameLink = "\"" + menu + "\\" + n + ".lnk\"";
-    const std::string uninstallLink = "\"" + menu + "\\$(^UninstallLink).lnk\"";
+    const std::string uninstallLink = "\"" + menu + "\\$(UninstallLink).lnk\"";
     const std::string desktopLink = "\"$DESKTOP\\" + n + ".lnk\"";
     const bool icon = !in.icon.empty();
     const std::string iconPath = icon ? "\"$INSTDIR\\game.ico\"" : "\"$INSTDIR\\GameClient.exe\"";
     std::string s;
     auto line = [&s](const std::string& text) { s += text + "\n"; };
     line("; Made by cgpack dist.");
-    line("Unicode true");
+    // NSIS setup programs are 32-bit unless told otherwise, and Unicode only on request.
+    line(in.x64 ? "Target amd64-unicode" : "Unicode true");
     line("SetCompressor /SOLID lzma");
     line("RequestExecutionLevel user");
     line("Name \"" + n + "\"");
-    line("OutFile " + NsisString(Absolute(in.output)));
+    line("OutFile \"setup.exe\"");
     // The client needs no rights beyond the player's own: no elevation, and the
     // player's own programs folder, unless /D= or the folder page says otherwise.
     line("InstallDir \"$LOCALAPPDATA\\Programs\\" + n + "\"");
     line("InstallDirRegKey HKCU " + key + " \"InstallLocation\"");
     if (icon) {
-        line("Icon " + NsisString(Absolute(in.icon)));
-        line("UninstallIcon " + NsisString(Absolute(in.icon)));
+        line("Icon \"game.ico\"");
+        line("UninstallIcon \"game.ico\"");
     }
     line("!include \"MUI2.nsh\"");
     line("!define MUI_ABORTWARNING");
@@ -93,12 +101,14 @@ std::string NsisScript(const DistInputs& in) {
     line("!insertmacro MUI_UNPAGE_INSTFILES");
     line("!insertmacro MUI_LANGUAGE \"SimpChinese\"");
     line("!insertmacro MUI_LANGUAGE \"English\"");
+    line("LangString UninstallLink ${LANG_SIMPCHINESE} \"卸载" + n + "\"");
+    line("LangString UninstallLink ${LANG_ENGLISH} \"Uninstall " + n + "\"");
     line("");
     line("Section");
     line("  SetOutPath \"$INSTDIR\"");
-    line("  File \"/oname=GameClient.exe\" " + NsisString(Absolute(in.exe)));
-    line("  File \"/oname=config.zip\" " + NsisString(Absolute(in.package)));
-    if (icon) line("  File \"/oname=game.ico\" " + NsisString(Absolute(in.icon)));
+    line("  File \"GameClient.exe\"");
+    line("  File \"config.zip\"");
+    if (icon) line("  File \"game.ico\"");
     line("  WriteUninstaller \"$INSTDIR\\uninstall.exe\"");
     // The client reads config.zip from its working directory: a shortcut
     // starts its program in $OUTDIR, which SetOutPath made the install folder.
@@ -132,63 +142,78 @@ std::string NsisScript(const DistInputs& in) {
     return s;
 }
 
-std::string ProgramProblem(const std::string& exe) {
+Machine ProgramMachine(const std::string& exe) {
     std::ifstream in(fs::u8path(exe), std::ios::binary);
-    if (!in) return exe + ": cannot be read (build it with scripts/build, or pass --exe PATH)";
+    if (!in) return Machine::Unreadable;
     std::vector<unsigned char> head(4096);
     in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(in.gcount()));
-    auto u16 = [&](std::size_t at) { return at + 2 <= head.size() ? head[at] | head[at + 1] << 8 : -1; };
-    if (head.size() < 64 || head[0] != 'M' || head[1] != 'Z') return exe + ": not a Windows program";
-    const std::size_t pe = static_cast<std::size_t>(u16(60)) | static_cast<std::size_t>(u16(62)) << 16;
+    auto u16 = [&](std::size_t at) { return static_cast<std::size_t>(head[at] | head[at + 1] << 8); };
+    if (head.size() < 64 || head[0] != 'M' || head[1] != 'Z') return Machine::NotWindows;
+    const std::size_t pe = u16(60) | u16(62) << 16;
     if (pe + 6 > head.size() || head[pe] != 'P' || head[pe + 1] != 'E' || head[pe + 2] != 0 || head[pe + 3] != 0) {
-        return exe + ": not a Windows program";
+        return Machine::NotWindows;
     }
-    const int machine = u16(pe + 4);
-    if (machine == 0x8664) return exe + ": a 64-bit program, which 32-bit Windows cannot run; ship the 32-bit build";
-    if (machine != 0x14c) return exe + ": not a 32-bit x86 Windows program";
-    return {};
+    switch (u16(pe + 4)) {
+        case 0x14c: return Machine::X86;
+        case 0x8664: return Machine::X64;
+        default: return Machine::Other;
+    }
 }
 
 bool BuildInstaller(const DistInputs& inputs, std::string& log) {
-    char folder[] = "/tmp/cgpack-dist-XXXXXX";
-    if (::mkdtemp(folder) == nullptr) {
-        log = "cannot make a temporary folder";
+    char name[] = "/tmp/cgpack-dist-XXXXXX";
+    if (::mkdtemp(name) == nullptr) {
+        log = "cannot make a temporary folder\n";
         return false;
     }
-    const fs::path script = fs::path(folder) / "setup.nsi";
-    const fs::path output = fs::path(folder) / "makensis.log";
+    TemporaryFolder folder{name};
+    const fs::path script = folder.path / "setup.nsi";
+    const fs::path output = folder.path / "makensis.log";
+    std::error_code failed;
+    fs::copy_file(fs::u8path(inputs.exe), folder.path / "GameClient.exe", failed);
+    if (!failed) fs::copy_file(fs::u8path(inputs.package), folder.path / "config.zip", failed);
+    if (!failed && !inputs.icon.empty()) fs::copy_file(fs::u8path(inputs.icon), folder.path / "game.ico", failed);
+    if (failed) {
+        log = "cannot copy the files to install: " + failed.message() + "\n";
+        return false;
+    }
     {
         std::ofstream out(script, std::ios::binary);
         out << "\xEF\xBB\xBF" << NsisScript(inputs);  // makensis reads a marked script as UTF-8
         if (!out) {
-            log = "cannot write " + script.string();
+            log = "cannot write " + script.string() + "\n";
             return false;
         }
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.path.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     std::string scriptArg = script.string();
-    std::array<char*, 5> argv = {const_cast<char*>("makensis"), const_cast<char*>("-V2"), const_cast<char*>("-NOCD"),
-                                 scriptArg.data(), nullptr};
+    std::array<char*, 4> argv = {const_cast<char*>("makensis"), const_cast<char*>("-V2"), scriptArg.data(), nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, "makensis", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        log = "makensis cannot be started (install Debian's nsis package: scripts/setup)\n";
+        return false;
+    }
     int status = 0;
-    if (spawned == 0) ::waitpid(pid, &status, 0);
+    ::waitpid(pid, &status, 0);
     {
         std::ifstream in(output, std::ios::binary);
         log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    if (spawned != 0) {
-        log = "makensis cannot be started (install Debian's nsis package: scripts/setup)";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    // Copied, not renamed: the output may lie on another file system.
+    fs::copy_file(folder.path / "setup.exe", fs::u8path(inputs.output), fs::copy_options::overwrite_existing, failed);
+    if (failed) {
+        log = inputs.output + ": cannot be written: " + failed.message() + "\n";
         return false;
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return true;
 }
 
 }  // namespace cgpack

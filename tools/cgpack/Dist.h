@@ -12,6 +12,8 @@ struct DistInputs {
     std::string exe;
     std::string icon;     // optional
     std::string output;   // the setup program to write
+    // A 64-bit client gets a 64-bit setup program (64-bit Windows only).
+    bool x64 = false;
 };
 
 // Why `name` cannot name a folder and shortcuts on Windows; empty when it can.
@@ -21,18 +23,16 @@ std::string NameProblem(std::string_view name);
 // and line ends escaped, so nothing an operator writes is read as a variable,
 // a second argument or a command.
 std::string NsisEscape(std::string_view text);
-// The same, quoted.
-std::string NsisString(std::string_view text);
 
 // The whole script, UTF-8 without the byte-order mark.
 std::string NsisScript(const DistInputs& inputs);
 
-// Why `exe` is not a 32-bit Windows program; empty when it is. A 64-bit one
-// is named as such (it runs only on 64-bit Windows).
-std::string ProgramProblem(const std::string& exe);
+enum class Machine { Unreadable, NotWindows, X86, X64, Other };
+// What the Windows program `exe` runs on, from its PE header.
+Machine ProgramMachine(const std::string& exe);
 
-// Writes the script next to nothing of the operator's (a private temporary
-// folder) and runs makensis. False with makensis's output or the reason.
+// Copies the files into a private temporary folder, writes the script beside
+// them and runs makensis there. False with makensis's output or the reason.
 bool BuildInstaller(const DistInputs& inputs, std::string& log);
 
 }  // namespace cgpack

@@ -246,7 +246,21 @@ int Dist(const Options& options) {
     cgpack::DistInputs inputs{options.name, options.input, options.exe.empty() ? ShippedClient() : options.exe,
                               options.icon, options.output};
     std::string problem = cgpack::NameProblem(inputs.name);
-    if (problem.empty()) problem = cgpack::ProgramProblem(inputs.exe);
+    if (problem.empty()) {
+        switch (cgpack::ProgramMachine(inputs.exe)) {
+            case cgpack::Machine::Unreadable:
+                problem = inputs.exe + ": cannot be read (build it with scripts/build, or pass --exe PATH)";
+                break;
+            case cgpack::Machine::NotWindows: problem = inputs.exe + ": not a Windows program"; break;
+            case cgpack::Machine::Other: problem = inputs.exe + ": not a program for x86 Windows"; break;
+            case cgpack::Machine::X86: break;
+            case cgpack::Machine::X64:
+                inputs.x64 = true;
+                std::cerr << "cgpack: warning: " << inputs.exe
+                          << " is a 64-bit program: the setup program is 64-bit too and runs on 64-bit Windows only\n";
+                break;
+        }
+    }
     if (problem.empty() && !inputs.icon.empty() && !IsIcon(inputs.icon)) problem = inputs.icon + ": not an icon (.ico) file";
     if (!problem.empty()) {
         std::cerr << "cgpack: " << problem << "\n";
@@ -257,8 +271,9 @@ int Dist(const Options& options) {
         std::cerr << log << "cgpack: makensis failed; no setup program made\n";
         return 2;
     }
-    std::cout << "wrote " << options.output << " (" << fs::file_size(fs::u8path(options.output)) << " bytes): "
-              << inputs.exe << " and " << options.input << "\n";
+    std::error_code failed;
+    std::cout << "wrote " << options.output << " (" << fs::file_size(fs::u8path(options.output), failed)
+              << " bytes): " << inputs.exe << " and " << options.input << "\n";
     return 0;
 }
 #endif
