@@ -30,7 +30,7 @@ TEST(CgpackDist, OperatorTextIsNeverReadAsScript) {
     EXPECT_EQ(script.find("/p/"), std::string::npos);
     EXPECT_EQ(script.find("game.ico"), std::string::npos);
     inputs.icon = "/p/a.ico";
-    EXPECT_NE(cgpack::NsisScript(inputs).find("Icon \"game.ico\""), std::string::npos);
+    EXPECT_NE(cgpack::NsisScript(inputs).find("!define MUI_ICON \"game.ico\""), std::string::npos);
 }
 
 TEST(CgpackDist, TheScriptInstallsForThePlayerAndUninstallsOnlyItsOwnFiles) {

@@ -88,8 +88,8 @@ std::string NsisScript(const DistInputs& in) {
     line("InstallDir \"$LOCALAPPDATA\\Programs\\" + n + "\"");
     line("InstallDirRegKey HKCU " + key + " \"InstallLocation\"");
     if (icon) {
-        line("Icon \"game.ico\"");
-        line("UninstallIcon \"game.ico\"");
+        line("!define MUI_ICON \"game.ico\"");
+        line("!define MUI_UNICON \"game.ico\"");
     }
     line("!include \"MUI2.nsh\"");
     line("!define MUI_ABORTWARNING");

@@ -57,7 +57,8 @@ grep -q '^broken.zip: error: ' "$work/broken.txt" || fail "no finding of the che
 
 echo "== the setup program"
 python3 "$root/scripts/make_demo_package.py" "$work/config.zip" --game --port "$port"
-"$cgpack" dist "$work/config.zip" -o "$work/GameSetup.exe" --name "$name" --exe "$client"
+python3 "$root/scripts/make_icon.py" "$work/game.ico"
+"$cgpack" dist "$work/config.zip" -o "$work/GameSetup.exe" --name "$name" --exe "$client" --icon "$work/game.ico"
 file "$work/GameSetup.exe" | grep -q "$kind" || fail "GameSetup.exe is not a $bits-bit Windows program"
 
 python3 "$root/scripts/demo_service.py" --port "$port" --log "$work/service.log" 2>/dev/null &
@@ -77,7 +78,7 @@ install="$work/安装目录"
 status=0
 (cd "$work" && "$wine" GameSetup.exe /S "/D=$(windows_path "$install")") || status=$?
 [ "$status" -eq 0 ] || fail "the setup program ended with status $status"
-for f in GameClient.exe config.zip uninstall.exe; do [ -f "$install/$f" ] || fail "$f was not installed"; done
+for f in GameClient.exe config.zip game.ico uninstall.exe; do [ -f "$install/$f" ] || fail "$f was not installed"; done
 cmp -s "$install/GameClient.exe" "$client" || fail "the installed GameClient.exe is not the shipped one"
 cmp -s "$install/config.zip" "$work/config.zip" || fail "the installed config.zip is not the package"
 
