@@ -280,6 +280,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, CgpackPreviewProblem, ::testing::ValuesIn(kProbl
                              return name;
                          });
 
+TEST(CgpackPreview, AnAbsurdRestoredSizeIsListedNotDrawn) {
+    Package package;
+    package.Replace("minGameWidth=800", "minGameWidth=100000");
+    const cgpack::Preview preview = package.Draw();
+    ASSERT_TRUE(preview.ok) << preview.error;
+    ASSERT_EQ(preview.findings.size(), 1u) << Listing(preview);
+    EXPECT_EQ(preview.findings[0].line, 9);
+    EXPECT_NE(preview.findings[0].message.find("100000 x 600"), std::string::npos) << preview.findings[0].message;
+    for (const cgpack::PreviewPicture& p : preview.pictures) EXPECT_NE(p.name, "game-restored.png");
+}
+
 TEST(CgpackPreview, APackageTheClientDoesNotStartWithIsRefused) {
     Package package;
     package.Replace("linkCount=2", "linkCount=0");

@@ -8,6 +8,7 @@ namespace {
 // Larger pictures than any skin needs are refused before the pixels are
 // allocated: a header can promise gigabytes.
 constexpr png_uint_32 kMaxSide = 16384;
+constexpr std::uint64_t kMaxPixels = 64000000;
 
 }  // namespace
 
@@ -18,9 +19,11 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Raster& picture, std:
         error = image.message;
         return false;
     }
-    if (image.width > kMaxSide || image.height > kMaxSide) {
+    if (image.width > kMaxSide || image.height > kMaxSide ||
+        std::uint64_t{image.width} * image.height > kMaxPixels) {
         png_image_free(&image);
-        error = "larger than " + std::to_string(kMaxSide) + " pixels a side";
+        error = "larger than the preview draws (" + std::to_string(kMaxSide) + " pixels a side, " +
+                std::to_string(kMaxPixels / 1000000) + " million in all)";
         return false;
     }
     image.format = PNG_FORMAT_RGBA;

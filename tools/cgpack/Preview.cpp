@@ -30,6 +30,7 @@ constexpr int kGmButtonType = 14;
 constexpr int kMaximiseType = 6;
 constexpr int kRestoreType = 10;
 constexpr int kCheckBoxType = 18;
+constexpr int kMaxWindowSide = 16384;
 
 game::Rect Sized(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
 game::Rect FromBox(const skin::Box& b) { return {b.left, b.top, b.right, b.bottom}; }
@@ -294,7 +295,8 @@ private:
         const std::string text = GbkToUtf8(g.title) + m_options.serverName;
         m_text.Draw(canvas, text, title, Align::Left, false, colour, true);
         const int width = m_text.Measure(text, true);
-        const int height = m_text.LineHeight();
+        // The client's font is 12 pixels high; this one's lines are a little taller.
+        const int height = kTextPixels;
         if (g.title[0] != '\0' && (width > title.Width() || height > title.Height())) {
             canvas.Outline(title, kProblemColour, 1);
             Report(Severity::Warning, kDocument, KeyLine("global", "titleWidth"),
@@ -337,7 +339,12 @@ private:
     }
 
     void DrawGame(const std::string& file, game::WindowState state, int width, int height, int buttonState) {
-        if (width <= 0 || height <= 0) return;
+        if (width <= 0 || height <= 0 || width > kMaxWindowSide || height > kMaxWindowSide) {
+            Report(Severity::Warning, kDocument, KeyLine("global", "minGameWidth"),
+                   "the " + std::string(state == game::WindowState::Maximised ? "maximised" : "restored") +
+                       " window would be " + Size(width, height) + " pixels: " + file + " is not drawn");
+            return;
+        }
         Raster canvas(width, height, kBlack);
         std::optional<game::Rect> pieces[8];
         const game::EdgeSizes edges = Edges(pieces);

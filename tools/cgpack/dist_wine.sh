@@ -76,8 +76,14 @@ echo "== silent install into a folder of our own"
 # NSIS reads /D= only unquoted, and Wine quotes an argument with a blank.
 install="$work/安装目录"
 status=0
-(cd "$work" && "$wine" GameSetup.exe /S "/D=$(windows_path "$install")") || status=$?
-[ "$status" -eq 0 ] || fail "the setup program ended with status $status"
+(cd "$work" && "$wine" GameSetup.exe /S "/D=$(windows_path "$install")") > "$work/setup.txt" 2>&1 || status=$?
+cat "$work/setup.txt"
+if [ "$status" -ne 0 ]; then
+  # NSIS setup programs carry no relocations: they load at 0x400000 or not at all.
+  grep -q 'c0000018' "$work/setup.txt" &&
+    fail "Wine could not place the setup program at its fixed base address 0x400000 (something else is mapped there)"
+  fail "the setup program ended with status $status"
+fi
 for f in GameClient.exe config.zip game.ico uninstall.exe; do [ -f "$install/$f" ] || fail "$f was not installed"; done
 cmp -s "$install/GameClient.exe" "$client" || fail "the installed GameClient.exe is not the shipped one"
 cmp -s "$install/config.zip" "$work/config.zip" || fail "the installed config.zip is not the package"

@@ -120,14 +120,9 @@ int Build(const Options& options) {
     return 0;
 }
 
-int Check(const Options& options) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFile(options.input, bytes)) {
-        std::cerr << "cgpack: " << options.input << ": cannot be read\n";
-        return 2;
-    }
-    const std::string name = fs::u8path(options.input).filename().u8string();
-    const std::vector<cgpack::Finding> findings = cgpack::ErrorsFirst(cgpack::CheckPackage(bytes.data(), bytes.size(), name));
+// Errors first, then warnings, and a count; the exit status of check.
+int ListFindings(const std::vector<cgpack::Finding>& found) {
+    const std::vector<cgpack::Finding> findings = cgpack::ErrorsFirst(found);
     int errors = 0;
     for (const cgpack::Finding& finding : findings) {
         std::cout << cgpack::FormatFinding(finding) << "\n";
@@ -135,6 +130,16 @@ int Check(const Options& options) {
     }
     std::cout << errors << " error(s), " << findings.size() - static_cast<std::size_t>(errors) << " warning(s)\n";
     return cgpack::ExitStatus(findings);
+}
+
+int Check(const Options& options) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(options.input, bytes)) {
+        std::cerr << "cgpack: " << options.input << ": cannot be read\n";
+        return 2;
+    }
+    const std::string name = fs::u8path(options.input).filename().u8string();
+    return ListFindings(cgpack::CheckPackage(bytes.data(), bytes.size(), name));
 }
 
 int Show(const Options& options) {
@@ -204,14 +209,7 @@ int Preview(const Options& options) {
         std::cout << "wrote " << path.u8string() << " (" << picture.picture.Width() << " x "
                   << picture.picture.Height() << ")\n";
     }
-    const std::vector<cgpack::Finding> findings = cgpack::ErrorsFirst(preview.findings);
-    int errors = 0;
-    for (const cgpack::Finding& finding : findings) {
-        std::cout << cgpack::FormatFinding(finding) << "\n";
-        if (finding.severity == cgpack::Severity::Error) ++errors;
-    }
-    std::cout << errors << " error(s), " << findings.size() - static_cast<std::size_t>(errors) << " warning(s)\n";
-    return cgpack::ExitStatus(findings);
+    return ListFindings(preview.findings);
 }
 
 // The shipped 32-bit client of the build tree this cgpack belongs to.
@@ -236,10 +234,7 @@ int Dist(const Options& options) {
         return 2;
     }
     const std::string packageName = fs::u8path(options.input).filename().u8string();
-    const std::vector<cgpack::Finding> findings =
-        cgpack::ErrorsFirst(cgpack::CheckPackage(bytes.data(), bytes.size(), packageName));
-    for (const cgpack::Finding& finding : findings) std::cout << cgpack::FormatFinding(finding) << "\n";
-    if (cgpack::ExitStatus(findings) == 2) {
+    if (ListFindings(cgpack::CheckPackage(bytes.data(), bytes.size(), packageName)) == 2) {
         std::cerr << "cgpack: " << options.input << " has errors the client stumbles over; no setup program made\n";
         return 2;
     }
