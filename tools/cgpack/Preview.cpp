@@ -298,7 +298,11 @@ private:
         // The client's font is 12 pixels high; this one's lines are a little taller.
         const int height = kTextPixels;
         if (g.title[0] != '\0' && (width > title.Width() || height > title.Height())) {
+            // The rectangle, and dashed, the room the text wants (seen even when the rectangle is empty).
             canvas.Outline(title, kProblemColour, 1);
+            canvas.Outline(game::TitleRect(g.titlex, g.titley, std::max(width, g.titleWidth),
+                                           std::max(height, g.titleHeight)),
+                           kProblemColour, 1, true);
             Report(Severity::Warning, kDocument, KeyLine("global", "titleWidth"),
                    "the title with a server name (\"" + text + "\", about " + Size(width, height) +
                        " pixels) does not fit its rectangle titleWidth x titleHeight = " +
