@@ -22,6 +22,7 @@ TEST(CgpackDist, NamesThatCannotNameAFolderAreRefused) {
 
 TEST(CgpackDist, OperatorTextIsNeverReadAsScript) {
     EXPECT_EQ(cgpack::NsisEscape("a$INSTDIR\"b\r\n\tc"), "a$$INSTDIR$\\\"b$\\r$\\n$\\tc");
+    EXPECT_EQ(cgpack::NsisEscape("a${NSISDIR}"), "a$$${U+7B}NSISDIR}");
     cgpack::DistInputs inputs{"游戏 $PROGRAMFILES", "/p/config.zip", "/p/GameClient.exe", "", "/p/GameSetup.exe"};
     const std::string script = cgpack::NsisScript(inputs);
     EXPECT_NE(script.find("Name \"游戏 $$PROGRAMFILES\""), std::string::npos) << script;

@@ -51,6 +51,8 @@ std::string NsisEscape(std::string_view text) {
     for (const char c : text) {
         switch (c) {
             case '$': out += "$$"; break;
+            // makensis expands ${NAME} before it reads "$$": the brace itself is escaped.
+            case '{': out += "${U+7B}"; break;
             case '"': out += "$\\\""; break;
             case '\n': out += "$\\n"; break;
             case '\r': out += "$\\r"; break;

@@ -19,9 +19,10 @@ struct DistInputs {
 // Why `name` cannot name a folder and shortcuts on Windows; empty when it can.
 std::string NameProblem(std::string_view name);
 
-// A text for the inside of an NSIS double-quoted string: "$" doubled, quotes
-// and line ends escaped, so nothing an operator writes is read as a variable,
-// a second argument or a command.
+// A text for the inside of an NSIS double-quoted string: "$" doubled, "{"
+// written as its code point, quotes and line ends escaped, so nothing an
+// operator writes is read as a variable, a define, a second argument or a
+// command.
 std::string NsisEscape(std::string_view text);
 
 // The whole script, UTF-8 without the byte-order mark.
