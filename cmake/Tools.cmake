@@ -22,13 +22,38 @@ gc_strict(cgpack_lib)
 add_executable(cgpack tools/cgpack/main.cpp)
 target_link_libraries(cgpack PRIVATE cgpack_lib)
 gc_strict(cgpack)
+
+# The release tools, preview and dist, need Debian's libpng and FreeType and
+# run makensis: the Linux build only.
+if(NOT WIN32)
+  find_package(PNG REQUIRED)
+  find_package(Freetype REQUIRED)
+  add_library(cgpack_release STATIC
+    tools/cgpack/Dist.cpp
+    tools/cgpack/PngCodec.cpp
+    tools/cgpack/Preview.cpp
+    tools/cgpack/Raster.cpp
+    tools/cgpack/TextPainter.cpp
+  )
+  target_link_libraries(cgpack_release PUBLIC cgpack_lib PNG::PNG Freetype::Freetype)
+  gc_strict(cgpack_release)
+  target_link_libraries(cgpack PRIVATE cgpack_release)
+endif()
 if(WIN32)
   target_link_options(cgpack PRIVATE -municode ${GC_STATIC_RUNTIME})
 else()
-  target_link_libraries(native_tests PRIVATE cgpack_lib)
+  target_link_libraries(native_tests PRIVATE cgpack_lib cgpack_release)
   add_test(NAME cgpack_end_to_end
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/cgpack/end_to_end.sh $<TARGET_FILE:cgpack>
             ${CMAKE_CURRENT_BINARY_DIR}/cgpack_e2e)
+  # The setup program installed, run and uninstalled under Wine: the shipped
+  # 32-bit client in the 32-bit lane, the 64-bit build in the host's Wine.
+  foreach(bits 32 64)
+    add_test(NAME cgpack_dist_wine${bits}
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/cgpack/dist_wine.sh $<TARGET_FILE:cgpack>
+              ${CMAKE_CURRENT_BINARY_DIR}/dist_wine${bits} ${bits})
+    set_tests_properties(cgpack_dist_wine${bits} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1200)
+  endforeach()
   # Both demo packages must pass the operators' check clean.
   foreach(variant launcher game)
     set(option "")

@@ -75,7 +75,7 @@ BOOL CGameDialog::OnInitDialog() {
     if (!CreateButtons()) return TRUE;
     if (!CreateLogo()) return TRUE;
     const auto& g = m_config.Global();
-    m_titleRect = RECT{g.titlex, g.titley, g.titlex + g.titleWidth, g.titley + g.titleHeight};
+    m_titleRect = ToRect(game::TitleRect(g.titlex, g.titley, g.titleWidth, g.titleHeight));
     m_titleColour = static_cast<COLORREF>(g.titleColor);
     ::SetWindowLongW(Hwnd(), GWL_EXSTYLE, ::GetWindowLongW(Hwnd(), GWL_EXSTYLE) | WS_EX_APPWINDOW);
     BindKeys();
@@ -161,8 +161,9 @@ bool CGameDialog::CreateBrowser() {
 bool CGameDialog::CutButtonPictures(HBITMAP source, const config::GamePicEntry& pic,
                                     HBITMAP (&pictures)[3]) const {
     for (int i = 0; i < 3; ++i) {
-        pictures[i] = CutSubBitmap(source, pic.x, pic.y + i * (pic.height + pic.interval), pic.width,
-                                   pic.height);
+        const game::Rect cut = game::ButtonStatePicture({pic.x, pic.y, pic.x + pic.width, pic.y + pic.height},
+                                                        pic.interval, i);
+        pictures[i] = CutSubBitmap(source, cut.left, cut.top, cut.Width(), cut.Height());
     }
     return pictures[0] != nullptr;
 }

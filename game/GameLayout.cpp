@@ -39,6 +39,15 @@ Point ButtonPosition(int entryX, int entryY, int type, int windowWidth, bool max
     return {x, entryY};
 }
 
+Rect TitleRect(int titlex, int titley, int titleWidth, int titleHeight) noexcept {
+    return {titlex, titley, titlex + titleWidth, titley + titleHeight};
+}
+
+Rect ButtonStatePicture(const Rect& resting, int interval, int state) noexcept {
+    const int top = resting.top + state * (resting.Height() + interval);
+    return {resting.left, top, resting.right, top + resting.Height()};
+}
+
 Rect CheckBoxRect(Point button) noexcept { return {button.x - 20, button.y + 3, button.x - 6, button.y + 17}; }
 
 Rect BrowserRect(int windowWidth, int windowHeight, bool maximised, const EdgeSizes& e) noexcept {

@@ -52,6 +52,14 @@ Point InitialButtonPosition(int entryX, int entryY, int type, const Rect& workAr
 Point ButtonPosition(int entryX, int entryY, int type, int windowWidth, bool maximised,
                      const EdgeSizes& edges) noexcept;
 
+// The rectangle the title is drawn in, from the titlex, titley, titleWidth and
+// titleHeight settings.
+Rect TitleRect(int titlex, int titley, int titleWidth, int titleHeight) noexcept;
+
+// A button's three state pictures lie one below the other in style.png:
+// resting (0), pressed (1) and hover (2), `interval` pixels apart.
+Rect ButtonStatePicture(const Rect& resting, int interval, int state) noexcept;
+
 // The check box beside a type-18 button at `button`.
 Rect CheckBoxRect(Point button) noexcept;
 

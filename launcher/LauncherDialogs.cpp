@@ -1,13 +1,13 @@
 #include "launcher/LauncherDialogs.h"
 
-#include <cstdio>
-
 #include "framework/Text.h"
 #include "launcher/LauncherRules.h"
 
 namespace {
 
 constexpr UINT kConfirmStyle = 0x3101;  // OK and Cancel, Cancel the default, modal to everything
+
+RECT ToRect(const skin::Box& b) { return RECT{b.left, b.top, b.right, b.bottom}; }
 
 
 std::string ModulePath() {
@@ -39,29 +39,26 @@ BOOL CLauncherStandardDlg::OnInitDialog() {
     const auto& links = m_config.Links();
     for (std::size_t i = 0; i < links.size(); ++i) {
         const config::LinkEntry& link = links[i];
-        const bool made = link.type >= 1 && link.type <= 3   ? CreateButton(link, static_cast<int>(i) + 1)
-                          : link.type == 4                  ? CreatePage(link)
-                                                            : true;
+        const launcher::LinkKind kind = launcher::KindOfLink(link.type);
+        const bool made = kind == launcher::LinkKind::Button ? CreateButton(link, static_cast<int>(i) + 1)
+                          : kind == launcher::LinkKind::Page ? CreatePage(link)
+                                                             : true;
         if (!made) return FALSE;
     }
     return TRUE;
 }
 
 bool CLauncherStandardDlg::CreateButton(const config::LinkEntry& link, int number) {
-    char name[64];
-    std::snprintf(name, sizeof name, "config/%d_n.png", number);
     framework::CImage normal;
-    if (!m_config.LoadPackageImage(name, normal)) return false;
+    if (!m_config.LoadPackageImage(launcher::LinkPictureName(number, 'n').c_str(), normal)) return false;
     auto button = std::make_unique<CxSkinButton>();
-    const RECT rect{link.x, link.y, link.x + normal.GetWidth(), link.y + normal.GetHeight()};
+    const RECT rect = ToRect(launcher::LinkButtonBox(link.x, link.y, normal.GetWidth(), normal.GetHeight()));
     if (!button->Create("", WS_CHILD | WS_VISIBLE, rect, Hwnd(), kButtonIdBase + static_cast<UINT>(link.type))) {
         return false;
     }
     framework::CImage pressed, hover;
-    std::snprintf(name, sizeof name, "config/%d_d.png", number);
-    if (!m_config.LoadPackageImage(name, pressed)) return false;
-    std::snprintf(name, sizeof name, "config/%d_o.png", number);
-    if (!m_config.LoadPackageImage(name, hover)) return false;
+    if (!m_config.LoadPackageImage(launcher::LinkPictureName(number, 'd').c_str(), pressed)) return false;
+    if (!m_config.LoadPackageImage(launcher::LinkPictureName(number, 'o').c_str(), hover)) return false;
     button->SetStateImages(normal.Detach(), pressed.Detach(), hover.Detach(), 0);
     button->SetLinkTarget(link.url);
     button->SetTag(static_cast<std::uint8_t>(link.type));
@@ -70,7 +67,7 @@ bool CLauncherStandardDlg::CreateButton(const config::LinkEntry& link, int numbe
 }
 
 bool CLauncherStandardDlg::CreatePage(const config::LinkEntry& link) {
-    const RECT rect{link.x, link.y, link.x + link.width, link.y + link.height};
+    const RECT rect = ToRect(launcher::LinkPageBox(link.x, link.y, link.width, link.height));
     const UINT id = kFirstPageId + static_cast<UINT>(m_pages.size());
     m_pages.push_back(std::make_unique<CWebBrowserEx>());
     m_pageRect = rect;

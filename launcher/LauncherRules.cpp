@@ -39,4 +39,19 @@ KeyVerdict PageKeyVerdict(unsigned vk) noexcept {
     return vk == kReturn || vk == kEscape ? KeyVerdict::Skip : KeyVerdict::Pass;
 }
 
+LinkKind KindOfLink(int type) noexcept {
+    if (type >= 1 && type <= 3) return LinkKind::Button;
+    return type == 4 ? LinkKind::Page : LinkKind::Nothing;
+}
+
+std::string LinkPictureName(int number, char state) {
+    return "config/" + std::to_string(number) + "_" + state + ".png";
+}
+
+skin::Box LinkButtonBox(int x, int y, int pictureWidth, int pictureHeight) noexcept {
+    return {x, y, x + pictureWidth, y + pictureHeight};
+}
+
+skin::Box LinkPageBox(int x, int y, int width, int height) noexcept { return {x, y, x + width, y + height}; }
+
 }  // namespace launcher

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "skin/FrameLayout.h"
+
 namespace launcher {
 
 // The QQ login pages pass through addresses that carry the game header too;
@@ -40,5 +42,17 @@ enum class KeyVerdict {
 KeyVerdict FrameKeyVerdict(unsigned virtualKey, bool ctrlDown, bool shiftDown) noexcept;
 // The page dialog's filter: only Enter and Escape are skipped.
 KeyVerdict PageKeyVerdict(unsigned virtualKey) noexcept;
+
+// What a [linkN] entry makes in the page dialog.
+enum class LinkKind { Button, Page, Nothing };
+LinkKind KindOfLink(int type) noexcept;
+
+// The picture of launcher button N in one state: 'n' resting, 'd' pressed, 'o' hover.
+std::string LinkPictureName(int number, char state);
+
+// Where a link's control sits in the page dialog, which lies exactly over the
+// launcher picture: a button takes its resting picture's size, a page its own.
+skin::Box LinkButtonBox(int x, int y, int pictureWidth, int pictureHeight) noexcept;
+skin::Box LinkPageBox(int x, int y, int width, int height) noexcept;
 
 }  // namespace launcher

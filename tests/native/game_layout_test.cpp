@@ -49,6 +49,15 @@ TEST(GameLayout, ButtonsHangFromTheRightExceptTheLeftAnchoredType) {
     EXPECT_EQ(CheckBoxRect({500, 10}), (Rect{480, 13, 494, 27}));
 }
 
+TEST(GameLayout, StatePicturesStackBelowTheRestingOne) {
+    const Rect resting{30, 40, 50, 56};  // 20 x 16
+    EXPECT_EQ(ButtonStatePicture(resting, 2, 0), resting);
+    EXPECT_EQ(ButtonStatePicture(resting, 2, 1), (Rect{30, 58, 50, 74}));
+    EXPECT_EQ(ButtonStatePicture(resting, 2, 2), (Rect{30, 76, 50, 92}));
+    EXPECT_EQ(ButtonStatePicture(resting, -16, 2), resting);
+    EXPECT_EQ(TitleRect(300, 4, 400, 20), (Rect{300, 4, 700, 24}));
+}
+
 TEST(GameLayout, TheBrowserFillsTheFrameOrEverythingBelowTheTopBand) {
     EXPECT_EQ(BrowserRect(1280, 1000, true, kEdges), (Rect{0, 28, 1280, 1000}));
     EXPECT_EQ(BrowserRect(1280, 1000, false, kEdges), (Rect{5, 28, 1280 - 6, 1000 - 9}));

@@ -73,4 +73,15 @@ TEST(LauncherRules, KeyFilters) {
     }
 }
 
+TEST(LauncherRules, LinkEntriesMakeButtonsOfTheirPicturesAndOnePageOfItsOwnSize) {
+    EXPECT_EQ(KindOfLink(1), LinkKind::Button);
+    EXPECT_EQ(KindOfLink(3), LinkKind::Button);
+    EXPECT_EQ(KindOfLink(4), LinkKind::Page);
+    EXPECT_EQ(KindOfLink(0), LinkKind::Nothing);
+    EXPECT_EQ(KindOfLink(5), LinkKind::Nothing);
+    EXPECT_EQ(LinkPictureName(12, 'o'), "config/12_o.png");
+    EXPECT_EQ(LinkButtonBox(30, 40, 80, 24), (skin::Box{30, 40, 110, 64}));
+    EXPECT_EQ(LinkPageBox(10, 20, 300, 200), (skin::Box{10, 20, 310, 220}));
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Packs a folder made here with cgpack build, then checks and shows the
-# package: a clean package passes, the same folder packed without conversion
-# trips over its byte-order mark.
+# Packs a folder made here with cgpack build, then checks, shows and previews
+# the package: a clean package passes, the same folder packed without
+# conversion trips over its byte-order mark, and dist refuses it.
 set -euo pipefail
 cgpack=$1
 work=$2
@@ -46,4 +46,24 @@ status=0
 cat "$work/raw.txt"
 [ "$status" -eq 2 ]
 grep -q '^config/cg.txt:1: error: a UTF-8 byte-order mark' "$work/raw.txt"
+# The title has no rectangle (titleWidth and titleHeight are left out) and
+# the page is larger than the 40 x 30 launcher picture, over the button: the
+# preview draws everything and lists those problems the way check lists.
+status=0
+"$cgpack" preview "$work/config.zip" -o "$work/preview" > "$work/preview.txt" || status=$?
+cat "$work/preview.txt"
+[ "$status" -eq 1 ]
+for picture in launcher game game-restored game-hover; do
+  file "$work/preview/$picture.png" | grep -q 'PNG image data'
+done
+grep -q '^config/cg.txt:[0-9]*: warning: the title with a server name ("游戏客户端双线1区", .*) does not fit its rectangle titleWidth x titleHeight = 0 x 0' "$work/preview.txt"
+grep -q '^config/cg.txt:18: warning: the page of \[link2\] at (0,0)-(300,200) reaches beyond config/main1.png (40 x 30)' "$work/preview.txt"
+grep -q '^0 error(s), 3 warning(s)$' "$work/preview.txt"
+
+status=0
+"$cgpack" dist "$work/raw.zip" -o "$work/GameSetup.exe" --name 游戏 > "$work/dist.txt" 2>&1 || status=$?
+cat "$work/dist.txt"
+[ "$status" -eq 2 ]
+grep -q '^raw.zip: error: \|^config/cg.txt:1: error: a UTF-8 byte-order mark' "$work/dist.txt"
+[ ! -e "$work/GameSetup.exe" ]
 echo "end to end: ok"

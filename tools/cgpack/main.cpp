@@ -1,4 +1,5 @@
-// cgpack: builds, checks and shows the configuration package config.zip.
+// cgpack: builds, checks and shows the configuration package config.zip; on
+// Linux it also draws its preview and makes the players' setup program.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,11 @@
 #include "tools/cgpack/PackageCheck.h"
 #include "tools/cgpack/SettingsDump.h"
 #include "tools/cgpack/TextCodec.h"
+#ifndef _WIN32
+#include "tools/cgpack/Dist.h"
+#include "tools/cgpack/PngCodec.h"
+#include "tools/cgpack/Preview.h"
+#endif
 
 namespace {
 
@@ -26,7 +32,9 @@ namespace fs = std::filesystem;
 constexpr char kUsage[] =
     "usage: cgpack build DIR -o config.zip [--encoding gbk|none]\n"
     "       cgpack check config.zip\n"
-    "       cgpack show config.zip [--encoding gbk|none]\n";
+    "       cgpack show config.zip [--encoding gbk|none]\n"
+    "       cgpack preview config.zip -o DIR [--work-area WxH] [--font FILE]\n"
+    "       cgpack dist config.zip -o GameSetup.exe --name NAME [--exe PATH] [--icon ICO]\n";
 
 int Usage() {
     std::cerr << kUsage;
@@ -40,11 +48,24 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     return !in.bad();
 }
 
-// Options after the command: one positional argument, -o, --encoding.
+// Options after the command: one positional argument and the options.
 struct Options {
     std::string input, output;
     cgpack::DocumentEncoding encoding = cgpack::DocumentEncoding::Gbk;
+    int workWidth = 1280, workHeight = 1024;
+    std::string font, name, exe, icon;
 };
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+    int w = 0, h = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384) {
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options) {
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -55,6 +76,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
             if (value == "gbk") options.encoding = cgpack::DocumentEncoding::Gbk;
             else if (value == "none") options.encoding = cgpack::DocumentEncoding::None;
             else return false;
+        } else if (args[i] == "--work-area" && i + 1 < args.size()) {
+            if (!ParseSize(args[++i], options.workWidth, options.workHeight)) return false;
+        } else if (args[i] == "--font" && i + 1 < args.size()) {
+            options.font = args[++i];
+        } else if (args[i] == "--name" && i + 1 < args.size()) {
+            options.name = args[++i];
+        } else if (args[i] == "--exe" && i + 1 < args.size()) {
+            options.exe = args[++i];
+        } else if (args[i] == "--icon" && i + 1 < args.size()) {
+            options.icon = args[++i];
         } else if (options.input.empty() && !args[i].empty() && args[i][0] != '-') {
             options.input = args[i];
         } else {
@@ -89,14 +120,9 @@ int Build(const Options& options) {
     return 0;
 }
 
-int Check(const Options& options) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFile(options.input, bytes)) {
-        std::cerr << "cgpack: " << options.input << ": cannot be read\n";
-        return 2;
-    }
-    const std::string name = fs::u8path(options.input).filename().u8string();
-    const std::vector<cgpack::Finding> findings = cgpack::ErrorsFirst(cgpack::CheckPackage(bytes.data(), bytes.size(), name));
+// Errors first, then warnings, and a count; the exit status of check.
+int ListFindings(const std::vector<cgpack::Finding>& found) {
+    const std::vector<cgpack::Finding> findings = cgpack::ErrorsFirst(found);
     int errors = 0;
     for (const cgpack::Finding& finding : findings) {
         std::cout << cgpack::FormatFinding(finding) << "\n";
@@ -104,6 +130,16 @@ int Check(const Options& options) {
     }
     std::cout << errors << " error(s), " << findings.size() - static_cast<std::size_t>(errors) << " warning(s)\n";
     return cgpack::ExitStatus(findings);
+}
+
+int Check(const Options& options) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(options.input, bytes)) {
+        std::cerr << "cgpack: " << options.input << ": cannot be read\n";
+        return 2;
+    }
+    const std::string name = fs::u8path(options.input).filename().u8string();
+    return ListFindings(cgpack::CheckPackage(bytes.data(), bytes.size(), name));
 }
 
 int Show(const Options& options) {
@@ -134,6 +170,109 @@ int Show(const Options& options) {
     return 0;
 }
 
+#ifndef _WIN32
+int Preview(const Options& options) {
+    if (options.output.empty()) return Usage();
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(options.input, bytes)) {
+        std::cerr << "cgpack: " << options.input << ": cannot be read\n";
+        return 2;
+    }
+    cgpack::TextPainter text;
+    std::string error;
+    if (!text.Open(options.font.empty() ? cgpack::kDefaultFont : options.font, error)) {
+        std::cerr << "cgpack: " << error << "\n";
+        return 2;
+    }
+    cgpack::PreviewOptions settings;
+    settings.workAreaWidth = options.workWidth;
+    settings.workAreaHeight = options.workHeight;
+    const cgpack::Preview preview = cgpack::MakePreview(bytes.data(), bytes.size(), settings, text);
+    if (!preview.ok) {
+        std::cerr << "cgpack: " << options.input << ": " << preview.error << "\n";
+        return 2;
+    }
+    std::error_code failed;
+    fs::create_directories(fs::u8path(options.output), failed);
+    for (const cgpack::PreviewPicture& picture : preview.pictures) {
+        std::vector<std::uint8_t> png;
+        const fs::path path = fs::u8path(options.output) / picture.name;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (cgpack::EncodePng(picture.picture, png, error)) {
+            out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        }
+        out.close();
+        if (!out || png.empty()) {
+            std::cerr << "cgpack: " << path.u8string() << ": cannot be written\n";
+            return 2;
+        }
+        std::cout << "wrote " << path.u8string() << " (" << picture.picture.Width() << " x "
+                  << picture.picture.Height() << ")\n";
+    }
+    return ListFindings(preview.findings);
+}
+
+// The shipped 32-bit client of the build tree this cgpack belongs to.
+std::string ShippedClient() {
+    std::error_code failed;
+    const fs::path self = fs::read_symlink("/proc/self/exe", failed);
+    if (failed) return "build/win32/GameClient.exe";
+    return (self.parent_path().parent_path() / "win32" / "GameClient.exe").lexically_normal().u8string();
+}
+
+bool IsIcon(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    return ReadFile(path, bytes) && bytes.size() > 6 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 &&
+           bytes[3] == 0 && (bytes[4] | bytes[5]) != 0;
+}
+
+int Dist(const Options& options) {
+    if (options.output.empty() || options.name.empty()) return Usage();
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(options.input, bytes)) {
+        std::cerr << "cgpack: " << options.input << ": cannot be read\n";
+        return 2;
+    }
+    const std::string packageName = fs::u8path(options.input).filename().u8string();
+    if (ListFindings(cgpack::CheckPackage(bytes.data(), bytes.size(), packageName)) == 2) {
+        std::cerr << "cgpack: " << options.input << " has errors the client stumbles over; no setup program made\n";
+        return 2;
+    }
+    cgpack::DistInputs inputs{options.name, options.input, options.exe.empty() ? ShippedClient() : options.exe,
+                              options.icon, options.output};
+    std::string problem = cgpack::NameProblem(inputs.name);
+    if (problem.empty()) {
+        switch (cgpack::ProgramMachine(inputs.exe)) {
+            case cgpack::Machine::Unreadable:
+                problem = inputs.exe + ": cannot be read (build it with scripts/build, or pass --exe PATH)";
+                break;
+            case cgpack::Machine::NotWindows: problem = inputs.exe + ": not a Windows program"; break;
+            case cgpack::Machine::Other: problem = inputs.exe + ": not a program for x86 Windows"; break;
+            case cgpack::Machine::X86: break;
+            case cgpack::Machine::X64:
+                inputs.x64 = true;
+                std::cerr << "cgpack: warning: " << inputs.exe
+                          << " is a 64-bit program: the setup program is 64-bit too and runs on 64-bit Windows only\n";
+                break;
+        }
+    }
+    if (problem.empty() && !inputs.icon.empty() && !IsIcon(inputs.icon)) problem = inputs.icon + ": not an icon (.ico) file";
+    if (!problem.empty()) {
+        std::cerr << "cgpack: " << problem << "\n";
+        return 2;
+    }
+    std::string log;
+    if (!cgpack::BuildInstaller(inputs, log)) {
+        std::cerr << log << "cgpack: makensis failed; no setup program made\n";
+        return 2;
+    }
+    std::error_code failed;
+    std::cout << "wrote " << options.output << " (" << fs::file_size(fs::u8path(options.output), failed)
+              << " bytes): " << inputs.exe << " and " << options.input << "\n";
+    return 0;
+}
+#endif
+
 int Run(const std::vector<std::string>& args) {
     if (args.empty()) return Usage();
     Options options;
@@ -145,6 +284,15 @@ int Run(const std::vector<std::string>& args) {
     if (args[0] == "build") return Build(options);
     if (args[0] == "check") return Check(options);
     if (args[0] == "show") return Show(options);
+#ifndef _WIN32
+    if (args[0] == "preview") return Preview(options);
+    if (args[0] == "dist") return Dist(options);
+#else
+    if (args[0] == "preview" || args[0] == "dist") {
+        std::cerr << "cgpack: " << args[0] << " is made by the Linux build of cgpack (build/native/cgpack)\n";
+        return 64;
+    }
+#endif
     return Usage();
 }
 

@@ -1,0 +1,221 @@
+#include "tools/cgpack/Dist.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace cgpack {
+namespace {
+
+namespace fs = std::filesystem;
+
+extern "C" char** environ;
+
+// Removes the private folder however the build ends.
+struct TemporaryFolder {
+    fs::path path;
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
+std::string NameProblem(std::string_view name) {
+    if (name.empty()) return "the game's name is empty";
+    if (name.size() > 200) return "the game's name is longer than 200 bytes";
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "the game's name holds a control character";
+        if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) {
+            return std::string("the game's name holds '") + c + "', which Windows allows in no file or folder name";
+        }
+    }
+    if (name.back() == '.' || name.back() == ' ' || name.front() == ' ') {
+        return "the game's name starts with a blank or ends with a blank or '.', which Windows drops from folder names";
+    }
+    return {};
+}
+
+std::string NsisEscape(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '$': out += "$$"; break;
+            // makensis expands ${NAME} before it reads "$$": the brace itself is escaped.
+            case '{': out += "${U+7B}"; break;
+            case '"': out += "$\\\""; break;
+            case '\n': out += "$\\n"; break;
+            case '\r': out += "$\\r"; break;
+            case '\t': out += "$\\t"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string NsisScript(const DistInputs& in) {
+    // The game's name is the one operator-given text in the script, always
+    // through NsisEscape. The files lie beside the script under fixed names:
+    // makensis reads file names without escapes, so none of the operator's
+    // paths is written into it.
+    const std::string n = NsisEscape(in.name);
+    const std::string key = "\"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + n + "\"";
+    const std::string menu = "$SMPROGRAMS\\" + n;
+    const std::string gameLink = "\"" + menu + "\\" + n + ".lnk\"";
+    const std::string uninstallLink = "\"" + menu + "\\$(UninstallLink).lnk\"";
+    const std::string desktopLink = "\"$DESKTOP\\" + n + ".lnk\"";
+    const bool icon = !in.icon.empty();
+    const std::string iconPath = icon ? "\"$INSTDIR\\game.ico\"" : "\"$INSTDIR\\GameClient.exe\"";
+    std::string s;
+    auto line = [&s](const std::string& text) { s += text + "\n"; };
+    line("; Made by cgpack dist.");
+    // NSIS setup programs are 32-bit unless told otherwise, and Unicode only on request.
+    line(in.x64 ? "Target amd64-unicode" : "Unicode true");
+    line("SetCompressor /SOLID lzma");
+    line("RequestExecutionLevel user");
+    line("Name \"" + n + "\"");
+    line("OutFile \"setup.exe\"");
+    // The client needs no rights beyond the player's own: no elevation, and the
+    // player's own programs folder, unless /D= or the folder page says otherwise.
+    line("InstallDir \"$LOCALAPPDATA\\Programs\\" + n + "\"");
+    line("InstallDirRegKey HKCU " + key + " \"InstallLocation\"");
+    if (icon) {
+        line("!define MUI_ICON \"game.ico\"");
+        line("!define MUI_UNICON \"game.ico\"");
+    }
+    line("!include \"MUI2.nsh\"");
+    line("!define MUI_ABORTWARNING");
+    line("!define MUI_FINISHPAGE_RUN \"$INSTDIR\\GameClient.exe\"");
+    line("!insertmacro MUI_PAGE_DIRECTORY");
+    line("!insertmacro MUI_PAGE_INSTFILES");
+    line("!insertmacro MUI_PAGE_FINISH");
+    line("!insertmacro MUI_UNPAGE_CONFIRM");
+    line("!insertmacro MUI_UNPAGE_INSTFILES");
+    line("!insertmacro MUI_LANGUAGE \"SimpChinese\"");
+    line("!insertmacro MUI_LANGUAGE \"English\"");
+    line("LangString UninstallLink ${LANG_SIMPCHINESE} \"卸载" + n + "\"");
+    line("LangString UninstallLink ${LANG_ENGLISH} \"Uninstall " + n + "\"");
+    line("");
+    line("Section");
+    line("  SetOutPath \"$INSTDIR\"");
+    line("  File \"GameClient.exe\"");
+    line("  File \"config.zip\"");
+    if (icon) line("  File \"game.ico\"");
+    line("  WriteUninstaller \"$INSTDIR\\uninstall.exe\"");
+    // The client reads config.zip from its working directory: a shortcut
+    // starts its program in $OUTDIR, which SetOutPath made the install folder.
+    line("  CreateDirectory \"" + menu + "\"");
+    line("  CreateShortCut " + gameLink + " \"$INSTDIR\\GameClient.exe\" \"\" " + iconPath);
+    line("  CreateShortCut " + uninstallLink + " \"$INSTDIR\\uninstall.exe\"");
+    line("  CreateShortCut " + desktopLink + " \"$INSTDIR\\GameClient.exe\" \"\" " + iconPath);
+    line("  WriteRegStr HKCU " + key + " \"DisplayName\" \"" + n + "\"");
+    line("  WriteRegStr HKCU " + key + " \"DisplayIcon\" " + iconPath);
+    line("  WriteRegStr HKCU " + key + " \"InstallLocation\" \"$INSTDIR\"");
+    line("  WriteRegStr HKCU " + key + " \"UninstallString\" '\"$INSTDIR\\uninstall.exe\"'");
+    line("  WriteRegStr HKCU " + key + " \"QuietUninstallString\" '\"$INSTDIR\\uninstall.exe\" /S'");
+    line("  WriteRegDWORD HKCU " + key + " \"NoModify\" 1");
+    line("  WriteRegDWORD HKCU " + key + " \"NoRepair\" 1");
+    line("SectionEnd");
+    line("");
+    // Only what was installed goes: the folder may be one the player chose
+    // and filled with other things.
+    line("Section \"Uninstall\"");
+    line("  Delete " + desktopLink);
+    line("  Delete " + gameLink);
+    line("  Delete " + uninstallLink);
+    line("  RMDir \"" + menu + "\"");
+    line("  Delete \"$INSTDIR\\GameClient.exe\"");
+    line("  Delete \"$INSTDIR\\config.zip\"");
+    if (icon) line("  Delete \"$INSTDIR\\game.ico\"");
+    line("  Delete \"$INSTDIR\\uninstall.exe\"");
+    line("  RMDir \"$INSTDIR\"");
+    line("  DeleteRegKey HKCU " + key);
+    line("SectionEnd");
+    return s;
+}
+
+Machine ProgramMachine(const std::string& exe) {
+    std::ifstream in(fs::u8path(exe), std::ios::binary);
+    if (!in) return Machine::Unreadable;
+    std::vector<unsigned char> head(4096);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    auto u16 = [&](std::size_t at) { return static_cast<std::size_t>(head[at] | head[at + 1] << 8); };
+    if (head.size() < 64 || head[0] != 'M' || head[1] != 'Z') return Machine::NotWindows;
+    const std::size_t pe = u16(60) | u16(62) << 16;
+    if (pe + 6 > head.size() || head[pe] != 'P' || head[pe + 1] != 'E' || head[pe + 2] != 0 || head[pe + 3] != 0) {
+        return Machine::NotWindows;
+    }
+    switch (u16(pe + 4)) {
+        case 0x14c: return Machine::X86;
+        case 0x8664: return Machine::X64;
+        default: return Machine::Other;
+    }
+}
+
+bool BuildInstaller(const DistInputs& inputs, std::string& log) {
+    char name[] = "/tmp/cgpack-dist-XXXXXX";
+    if (::mkdtemp(name) == nullptr) {
+        log = "cannot make a temporary folder\n";
+        return false;
+    }
+    TemporaryFolder folder{name};
+    const fs::path script = folder.path / "setup.nsi";
+    const fs::path output = folder.path / "makensis.log";
+    std::error_code failed;
+    fs::copy_file(fs::u8path(inputs.exe), folder.path / "GameClient.exe", failed);
+    if (!failed) fs::copy_file(fs::u8path(inputs.package), folder.path / "config.zip", failed);
+    if (!failed && !inputs.icon.empty()) fs::copy_file(fs::u8path(inputs.icon), folder.path / "game.ico", failed);
+    if (failed) {
+        log = "cannot copy the files to install: " + failed.message() + "\n";
+        return false;
+    }
+    {
+        std::ofstream out(script, std::ios::binary);
+        out << "\xEF\xBB\xBF" << NsisScript(inputs);  // makensis reads a marked script as UTF-8
+        if (!out) {
+            log = "cannot write " + script.string() + "\n";
+            return false;
+        }
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.path.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::string scriptArg = script.string();
+    std::array<char*, 4> argv = {const_cast<char*>("makensis"), const_cast<char*>("-V2"), scriptArg.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "makensis", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        log = "makensis cannot be started (install Debian's nsis package: scripts/setup)\n";
+        return false;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    {
+        std::ifstream in(output, std::ios::binary);
+        log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    // Copied, not renamed: the output may lie on another file system.
+    fs::copy_file(folder.path / "setup.exe", fs::u8path(inputs.output), fs::copy_options::overwrite_existing, failed);
+    if (failed) {
+        log = inputs.output + ": cannot be written: " + failed.message() + "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cgpack

@@ -1,0 +1,60 @@
+#include "tools/cgpack/PngCodec.h"
+
+#include <png.h>
+
+namespace cgpack {
+namespace {
+
+// Larger pictures than any skin needs are refused before the pixels are
+// allocated: a header can promise gigabytes.
+constexpr png_uint_32 kMaxSide = 16384;
+constexpr std::uint64_t kMaxPixels = 64000000;
+
+}  // namespace
+
+bool DecodePng(const std::uint8_t* data, std::size_t size, Raster& picture, std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size)) {
+        error = image.message;
+        return false;
+    }
+    if (image.width > kMaxSide || image.height > kMaxSide ||
+        std::uint64_t{image.width} * image.height > kMaxPixels) {
+        png_image_free(&image);
+        error = "larger than the preview draws (" + std::to_string(kMaxSide) + " pixels a side, " +
+                std::to_string(kMaxPixels / 1000000) + " million in all)";
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    Raster decoded(static_cast<int>(image.width), static_cast<int>(image.height), Rgba{0, 0, 0, 0});
+    if (!png_image_finish_read(&image, nullptr, decoded.Pixels().data(), 0, nullptr)) {
+        error = image.message;
+        png_image_free(&image);
+        return false;
+    }
+    picture = std::move(decoded);
+    return true;
+}
+
+bool EncodePng(const Raster& picture, std::vector<std::uint8_t>& png, std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.Width());
+    image.height = static_cast<png_uint_32>(picture.Height());
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, picture.Pixels().data(), 0, nullptr)) {
+        error = image.message;
+        return false;
+    }
+    png.resize(size);
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, picture.Pixels().data(), 0, nullptr)) {
+        error = image.message;
+        return false;
+    }
+    png.resize(size);
+    return true;
+}
+
+}  // namespace cgpack

@@ -1,0 +1,416 @@
+#include "tools/cgpack/Preview.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "config/LauncherConfig.h"
+#include "config/PackageArchive.h"
+#include "config/SettingsDocument.h"
+#include "game/GameLayout.h"
+#include "launcher/LauncherRules.h"
+#include "tools/cgpack/IniIndex.h"
+#include "tools/cgpack/PngCodec.h"
+#include "tools/cgpack/TextCodec.h"
+
+namespace cgpack {
+namespace {
+
+constexpr char kDocument[] = "config/cg.txt";
+constexpr char kStyle[] = "config/style.png";
+constexpr char kMain[] = "config/main1.png";
+constexpr char kLogo[] = "config/logo.png";
+// The title band's fill, 0x000B0752.
+constexpr Rgba kTitleBand{0x52, 0x07, 0x0B, 0xff};
+constexpr Rgba kBlack{0, 0, 0, 0xff};
+// The game buttons that show only after something happens: the user name's
+// anchor never, the GM chat button once the chat page names itself.
+constexpr int kGmButtonType = 14;
+constexpr int kMaximiseType = 6;
+constexpr int kRestoreType = 10;
+constexpr int kCheckBoxType = 18;
+constexpr int kMaxWindowSide = 16384;
+
+game::Rect Sized(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
+game::Rect FromBox(const skin::Box& b) { return {b.left, b.top, b.right, b.bottom}; }
+
+bool Inside(const game::Rect& r, int width, int height) {
+    return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height;
+}
+
+bool Overlap(const game::Rect& a, const game::Rect& b) {
+    return a.Width() > 0 && a.Height() > 0 && b.Width() > 0 && b.Height() > 0 && a.left < b.right &&
+           b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+std::string Describe(const game::Rect& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+
+std::string Size(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+// A button of the game window as the client makes it, and where it is in one
+// window state.
+struct GameButton {
+    int index;  // position in the settings' list, from 0
+    const config::GameButtonEntry* entry;
+    game::Rect picture;  // resting picture in style.png
+    int interval;
+    game::Rect at;
+    bool shown;
+};
+
+class Painter {
+public:
+    Painter(const std::uint8_t* data, std::size_t size, const PreviewOptions& options, TextPainter& text)
+        : m_data(data), m_size(size), m_options(options), m_text(text), m_config(std::make_unique<config::LauncherConfig>()) {}
+
+    Preview Run() {
+        if (!Load()) return std::move(m_result);
+        DrawLauncher();
+        if (m_hasStyle) {
+            const game::Rect workArea{0, 0, m_options.workAreaWidth, m_options.workAreaHeight};
+            const auto& g = m_config->global;
+            const game::Rect restored = game::RestoreRect(workArea, g.minGameWidth, g.minGameHeight);
+            DrawGame("game.png", game::WindowState::Maximised, workArea.Width(), workArea.Height(), 0);
+            DrawGame("game-restored.png", game::WindowState::Normal, restored.Width(), restored.Height(), 0);
+            DrawGame("game-hover.png", game::WindowState::Maximised, workArea.Width(), workArea.Height(), 2);
+        }
+        m_result.ok = true;
+        return std::move(m_result);
+    }
+
+private:
+    bool Fail(std::string error) {
+        m_result.error = std::move(error);
+        return false;
+    }
+
+    void Report(Severity severity, const std::string& entry, int line, std::string message) {
+        Finding finding{severity, entry, line, std::move(message)};
+        if (m_reported.insert(FormatFinding(finding)).second) m_result.findings.push_back(std::move(finding));
+    }
+
+    int SectionLine(const std::string& name) const {
+        for (const IniBlock& block : m_index.blocks) {
+            if (!block.lost && block.line != 0 && SameName(block.name, name)) return block.line;
+        }
+        return 0;
+    }
+
+    int KeyLine(const std::string& section, const std::string& key) const {
+        int line = 0;
+        for (const IniBlock& block : m_index.blocks) {
+            if (block.lost || !SameName(block.name, section)) continue;
+            for (const IniKey& k : block.keys) {
+                if (SameName(k.name, key)) line = k.line;
+            }
+        }
+        return line != 0 ? line : SectionLine(section);
+    }
+
+    bool Load() {
+        if (m_size == 0 || !m_archive.Open(m_data, m_size)) return Fail("not a zip archive the client can open (run cgpack check)");
+        std::vector<std::uint8_t> text;
+        if (m_archive.ReadEntry(kDocument, text) != config::EntryStatus::Ok ||
+            !m_document.Load(reinterpret_cast<const char*>(text.data()), text.size())) {
+            return Fail("no readable config/cg.txt (run cgpack check)");
+        }
+        m_index = ScanIni(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+        if (!config::ParseSettings(m_document, *m_config)) {
+            return Fail("linkCount is below 1: the client does not start (run cgpack check)");
+        }
+        m_hasStyle = ReadPicture(kStyle, m_style, "the game window is not drawn");
+        m_hasLogo = ReadPicture(kLogo, m_logo, "the game window is drawn without it");
+        return true;
+    }
+
+    bool ReadPicture(const std::string& name, Raster& picture, const std::string& consequence) {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (m_archive.ReadEntry(name, bytes) != config::EntryStatus::Ok) {
+            Report(Severity::Error, name, 0, "missing or unreadable: " + consequence);
+            return false;
+        }
+        if (!DecodePng(bytes.data(), bytes.size(), picture, error)) {
+            Report(Severity::Error, name, 0, "cannot be decoded (" + error + "): " + consequence);
+            return false;
+        }
+        return true;
+    }
+
+    // ------------------------------------------------------------ launcher
+
+    void DrawLauncher() {
+        Raster background;
+        if (!ReadPicture(kMain, background, "the launcher is not drawn")) return;
+        Raster canvas(background.Width(), background.Height(), kBlack);
+        canvas.Checkerboard(8);
+        canvas.Over(background, 0, 0);
+
+        struct Placed {
+            std::string section;
+            game::Rect box;
+            bool page;
+        };
+        std::vector<Placed> placed;
+        const auto& links = m_config->links;
+        for (std::size_t i = 0; i < links.size(); ++i) {
+            const config::LinkEntry& link = links[i];
+            const int number = static_cast<int>(i) + 1;
+            const std::string section = "link" + std::to_string(number);
+            switch (launcher::KindOfLink(link.type)) {
+                case launcher::LinkKind::Nothing:
+                    break;
+                case launcher::LinkKind::Page: {
+                    const game::Rect box = FromBox(launcher::LinkPageBox(link.x, link.y, link.width, link.height));
+                    canvas.Outline(box, kPageColour, 2, true);
+                    placed.push_back({section, box, true});
+                    break;
+                }
+                case launcher::LinkKind::Button: {
+                    const std::string name = launcher::LinkPictureName(number, 'n');
+                    Raster picture;
+                    if (!ReadPicture(name, picture, "the launcher makes no controls from [" + section + "] on")) {
+                        const game::Rect box = Sized(link.x, link.y, 24, 24);
+                        canvas.Hatch(box, kProblemColour);
+                        canvas.Outline(box, kProblemColour, 2);
+                        break;
+                    }
+                    const game::Rect box =
+                        FromBox(launcher::LinkButtonBox(link.x, link.y, picture.Width(), picture.Height()));
+                    // The page dialog's black is its transparency key: the frame shows through.
+                    canvas.Copy(picture, Sized(0, 0, picture.Width(), picture.Height()), box, true);
+                    placed.push_back({section, box, false});
+                    break;
+                }
+            }
+        }
+        for (const Placed& p : placed) {
+            if (Inside(p.box, canvas.Width(), canvas.Height())) continue;
+            canvas.Outline(p.box, kProblemColour, 2);
+            Report(Severity::Warning, kDocument, SectionLine(p.section),
+                   std::string(p.page ? "the page" : "the button") + " of [" + p.section + "] at " + Describe(p.box) +
+                       " reaches beyond " + kMain + " (" + Size(canvas.Width(), canvas.Height()) +
+                       "): the launcher cuts it off");
+        }
+        for (std::size_t a = 0; a < placed.size(); ++a) {
+            for (std::size_t b = a + 1; b < placed.size(); ++b) {
+                if ((placed[a].page && placed[b].page) || !Overlap(placed[a].box, placed[b].box)) continue;
+                canvas.Outline(placed[a].box, kProblemColour, 2);
+                canvas.Outline(placed[b].box, kProblemColour, 2);
+                Report(Severity::Warning, kDocument, SectionLine(placed[b].section),
+                       std::string(placed[b].page ? "the page" : "the button") + " of [" + placed[b].section + "] " +
+                           Describe(placed[b].box) + " overlaps the " + (placed[a].page ? "page" : "button") +
+                           " of [" + placed[a].section + "] " + Describe(placed[a].box));
+            }
+        }
+        m_result.pictures.push_back({"launcher.png", std::move(canvas)});
+    }
+
+    // ------------------------------------------------------------ game window
+
+    game::EdgeSizes Edges(std::optional<game::Rect> (&pieces)[8]) {
+        game::EdgeSizes edges{};
+        const auto& pics = m_config->gamePics;
+        for (int i = 0; i < 8; ++i) {
+            const int number = i < static_cast<int>(m_config->edgeImages.size()) ? m_config->edgeImages[i] : 0;
+            if (number < 1 || number > static_cast<int>(pics.size())) continue;
+            const config::GamePicEntry& pic = pics[static_cast<std::size_t>(number - 1)];
+            // A rectangle without pixels cuts no picture: the piece takes no room.
+            if (pic.width <= 0 || pic.height <= 0) continue;
+            pieces[i] = Sized(pic.x, pic.y, pic.width, pic.height);
+            edges.w[i] = pic.width;
+            edges.h[i] = pic.height;
+        }
+        return edges;
+    }
+
+    std::vector<GameButton> Buttons(game::WindowState state, int windowWidth, const game::EdgeSizes& edges) {
+        const bool maximised = state == game::WindowState::Maximised;
+        std::vector<GameButton> buttons;
+        bool hidFirstOfType = false;
+        const auto& pics = m_config->gamePics;
+        const auto& entries = m_config->gameButtons;
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            const config::GameButtonEntry& entry = entries[k];
+            if (entry.image < 1 || entry.image > static_cast<int>(pics.size())) continue;
+            const config::GamePicEntry& pic = pics[static_cast<std::size_t>(entry.image - 1)];
+            const game::Point at = game::ButtonPosition(entry.x, entry.y, entry.type, windowWidth, maximised, edges);
+            bool shown = entry.type != game::kLeftAnchoredType && entry.type != kGmButtonType;
+            // Maximising hides the first maximise button, restoring the first restore button.
+            const int hiddenType = maximised ? kMaximiseType : kRestoreType;
+            if (entry.type == hiddenType && !hidFirstOfType) {
+                hidFirstOfType = true;
+                shown = false;
+            }
+            buttons.push_back({static_cast<int>(k), &entry, Sized(pic.x, pic.y, pic.width, pic.height), pic.interval,
+                               Sized(at.x, at.y, entry.width, entry.height), shown});
+        }
+        return buttons;
+    }
+
+    int AnchorX() const {
+        // The user name hangs left of the last-made left-anchored button.
+        const game::Rect workArea{0, 0, m_options.workAreaWidth, m_options.workAreaHeight};
+        const auto& pics = m_config->gamePics;
+        int anchor = 0;
+        for (const config::GameButtonEntry& entry : m_config->gameButtons) {
+            if (entry.image < 1 || entry.image > static_cast<int>(pics.size())) continue;
+            if (entry.type == game::kLeftAnchoredType) {
+                anchor = game::InitialButtonPosition(entry.x, entry.y, entry.type, workArea).x;
+            }
+        }
+        return anchor;
+    }
+
+    void DrawFrame(Raster& canvas, game::WindowState state, const game::EdgeSizes& edges,
+                   const std::optional<game::Rect> (&pieces)[8]) {
+        static const char* const kPieceNames[8] = {"top-left corner", "top edge",         "top-right corner",
+                                                    "left edge",       "right edge",       "bottom-left corner",
+                                                    "bottom edge",     "bottom-right corner"};
+        for (const game::FramePiece& piece :
+             game::FramePieces(canvas.Width(), canvas.Height(), state, edges)) {
+            const std::string key = "edgeImage" + std::to_string(piece.piece + 1);
+            const std::optional<game::Rect>& source = pieces[piece.piece];
+            if (!source) continue;  // no room taken; check reports the number
+            canvas.Copy(m_style, *source, piece.target);
+            if (Inside(*source, m_style.Width(), m_style.Height())) continue;
+            canvas.Outline(piece.target, kProblemColour, 2);
+            const int number = m_config->edgeImages[static_cast<std::size_t>(piece.piece)];
+            Report(Severity::Error, kDocument, SectionLine("gamePic" + std::to_string(number)),
+                   "[gamePic" + std::to_string(number) + "] " + Describe(*source) + ", the " + kPieceNames[piece.piece] +
+                       " (" + key + "), reaches beyond " + kStyle + " (" + Size(m_style.Width(), m_style.Height()) +
+                       "): the part outside is black");
+        }
+    }
+
+    void DrawTitle(Raster& canvas) {
+        const auto& g = m_config->global;
+        const game::Rect title = game::TitleRect(g.titlex, g.titley, g.titleWidth, g.titleHeight);
+        const Rgba colour = FromColorRef(g.titleColor);
+        canvas.Fill(title, kTitleBand);
+        const std::string text = GbkToUtf8(g.title) + m_options.serverName;
+        m_text.Draw(canvas, text, title, Align::Left, false, colour, true);
+        const int width = m_text.Measure(text, true);
+        // The client's font is 12 pixels high; this one's lines are a little taller.
+        const int height = kTextPixels;
+        if (g.title[0] != '\0' && (width > title.Width() || height > title.Height())) {
+            // The rectangle, and dashed, the room the text wants (seen even when the rectangle is empty).
+            canvas.Outline(title, kProblemColour, 1);
+            canvas.Outline(game::TitleRect(g.titlex, g.titley, std::max(width, g.titleWidth),
+                                           std::max(height, g.titleHeight)),
+                           kProblemColour, 1, true);
+            Report(Severity::Warning, kDocument, KeyLine("global", "titleWidth"),
+                   "the title with a server name (\"" + text + "\", about " + Size(width, height) +
+                       " pixels) does not fit its rectangle titleWidth x titleHeight = " +
+                       Size(g.titleWidth, g.titleHeight) + ": the client cuts it");
+        }
+        const game::Rect name = game::UserNameRect(AnchorX(), title);
+        m_text.Draw(canvas, m_options.userName, name, Align::Right, false, colour, true);
+    }
+
+    void DrawButton(Raster& canvas, const GameButton& button, int state) {
+        const std::string section = "gamebutton" + std::to_string(button.index + 1);
+        if (!button.shown) {
+            canvas.Outline(button.at, kHiddenColour, 1, true);
+            return;
+        }
+        const game::Rect picture = game::ButtonStatePicture(button.picture, button.interval, state);
+        canvas.Copy(m_style, picture, button.at);
+        const game::Rect caption{button.at.left + 2, button.at.top, button.at.right - 2, button.at.bottom};
+        m_text.Draw(canvas, GbkToUtf8(button.entry->title), caption, Align::Centre, true,
+                    FromColorRef(button.entry->color), false);
+        if (button.entry->type == kCheckBoxType && !m_checkBoxDrawn) {
+            m_checkBoxDrawn = true;
+            const game::Rect box = game::CheckBoxRect({button.at.left, button.at.top});
+            canvas.Fill(box, Rgba{0xff, 0xff, 0xff, 0xff});
+            canvas.Outline(box, Rgba{0x70, 0x70, 0x70, 0xff});
+        }
+        for (int s = 0; s < 3; ++s) {
+            const game::Rect cut = game::ButtonStatePicture(button.picture, button.interval, s);
+            if (Inside(cut, m_style.Width(), m_style.Height())) continue;
+            canvas.Outline(button.at, kProblemColour, 2);
+            static const char* const kStates[3] = {"resting", "pressed", "hover"};
+            Report(Severity::Error, kDocument, SectionLine("gamePic" + std::to_string(button.entry->image)),
+                   std::string("the ") + kStates[s] + " picture of [" + section + "] " + Describe(cut) + " in [gamePic" +
+                       std::to_string(button.entry->image) + "] reaches beyond " + kStyle + " (" +
+                       Size(m_style.Width(), m_style.Height()) + "): the part outside is black");
+            break;
+        }
+    }
+
+    void DrawGame(const std::string& file, game::WindowState state, int width, int height, int buttonState) {
+        if (width <= 0 || height <= 0 || width > kMaxWindowSide || height > kMaxWindowSide) {
+            Report(Severity::Warning, kDocument, KeyLine("global", "minGameWidth"),
+                   "the " + std::string(state == game::WindowState::Maximised ? "maximised" : "restored") +
+                       " window would be " + Size(width, height) + " pixels: " + file + " is not drawn");
+            return;
+        }
+        Raster canvas(width, height, kBlack);
+        std::optional<game::Rect> pieces[8];
+        const game::EdgeSizes edges = Edges(pieces);
+        const bool maximised = state == game::WindowState::Maximised;
+
+        DrawFrame(canvas, state, edges, pieces);
+        DrawTitle(canvas);
+        // The page's area, as the browser control covers it.
+        const game::Rect browser = game::BrowserRect(width, height, maximised, edges);
+        canvas.Fill(browser, kBrowserColour);
+        m_text.Draw(canvas, "game page " + Size(browser.Width(), browser.Height()), browser, Align::Centre, true,
+                    Rgba{0x70, 0x80, 0x90, 0xff}, false);
+        if (m_hasLogo) {
+            const auto& g = m_config->global;
+            canvas.Over(m_logo, g.logx, g.logy);
+        }
+        const std::vector<GameButton> buttons = Buttons(state, width, edges);
+        m_checkBoxDrawn = false;
+        for (const GameButton& button : buttons) DrawButton(canvas, button, buttonState);
+
+        const std::string where = maximised ? "in the maximised window" : "in the restored window";
+        for (std::size_t a = 0; a < buttons.size(); ++a) {
+            if (!buttons[a].shown) continue;
+            const std::string sectionA = "gamebutton" + std::to_string(buttons[a].index + 1);
+            if (Overlap(buttons[a].at, browser)) {
+                canvas.Outline(buttons[a].at, kProblemColour, 2);
+                Report(Severity::Warning, kDocument, SectionLine(sectionA),
+                       "[" + sectionA + "] at " + Describe(buttons[a].at) + " overlaps the game page " +
+                           Describe(browser) + " " + where);
+            }
+            for (std::size_t b = a + 1; b < buttons.size(); ++b) {
+                if (!buttons[b].shown || !Overlap(buttons[a].at, buttons[b].at)) continue;
+                const std::string sectionB = "gamebutton" + std::to_string(buttons[b].index + 1);
+                canvas.Outline(buttons[a].at, kProblemColour, 2);
+                canvas.Outline(buttons[b].at, kProblemColour, 2);
+                Report(Severity::Warning, kDocument, SectionLine(sectionB),
+                       "[" + sectionB + "] at " + Describe(buttons[b].at) + " overlaps [" + sectionA + "] at " +
+                           Describe(buttons[a].at) + " " + where);
+            }
+        }
+        m_result.pictures.push_back({file, std::move(canvas)});
+    }
+
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    const PreviewOptions& m_options;
+    TextPainter& m_text;
+    Preview m_result;
+    std::set<std::string> m_reported;
+    config::PackageArchive m_archive;
+    config::SettingsDocument m_document;
+    IniIndex m_index;
+    std::unique_ptr<config::LauncherConfig> m_config;
+    Raster m_style, m_logo;
+    bool m_hasStyle = false, m_hasLogo = false;
+    bool m_checkBoxDrawn = false;
+};
+
+}  // namespace
+
+Preview MakePreview(const std::uint8_t* data, std::size_t size, const PreviewOptions& options, TextPainter& text) {
+    return Painter(data, size, options, text).Run();
+}
+
+}  // namespace cgpack

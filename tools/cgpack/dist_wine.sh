@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The players' setup program, end to end, under Wine:
+#   dist_wine.sh CGPACK WORKDIR 32|64
+# 32: the shipped 32-bit client in the 32-bit lane (scripts/wine32), as
+# players get it; 64: the 64-bit build in the host's Wine, as the other
+# Windows tests run it.
+# cgpack dist refuses a broken package; the setup program made from the game
+# variant of the demo package installs silently into a folder given with /D=,
+# with shortcuts and an uninstaller entry; the client started the way the
+# desktop shortcut starts it reads the package and opens its game window
+# (its three lookups reach the demo service); the uninstaller removes what
+# was installed. Exits 77 (skipped) without the lane or the client.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cgpack=$1
+work=$2
+bits=$3
+name='幻龙传说 测试服'
+# No menu entries on the host.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+if [ "$bits" = 32 ]; then
+  wine=${GC_WINE32:-$root/scripts/wine32}
+  client=${GC_CLIENT32:-$root/build/win32/GameClient.exe}
+  kind='PE32 executable (GUI) Intel 80386'
+  port=${GC_DIST_PORT:-8361}
+  # The lane's own prefix for this test.
+  export GC_WINE32_PREFIX=${GC_WINE32_PREFIX:-$root/build/wine32prefix-dist}
+  prefix=$GC_WINE32_PREFIX
+  [ -x "$wine" ] || { echo "skipped: no 32-bit Wine lane ($wine)"; exit 77; }
+else
+  wine=$root/scripts/wine-run
+  client=${GC_CLIENT64:-$root/build/win64/GameClient.exe}
+  kind='PE32+ executable (GUI) x86-64'
+  port=${GC_DIST_PORT:-8362}
+  export WINEPREFIX=${GC_DIST_PREFIX:-$root/build/wineprefix-dist64}
+  prefix=$WINEPREFIX
+  "$root/scripts/wine-prefix" >/dev/null
+fi
+[ -f "$client" ] || { echo "skipped: no client ($client); run scripts/build"; exit 77; }
+[ -n "${DISPLAY:-}" ] || { echo "dist_wine: needs a display (run under scripts/with-display)" >&2; exit 1; }
+
+rm -rf "$work"
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+fail() { echo "dist_wine $bits: $*" >&2; exit 1; }
+# Z: is the host's root in every Wine prefix.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+echo "== a broken package is refused"
+printf 'not a zip archive' > "$work/broken.zip"
+status=0
+"$cgpack" dist "$work/broken.zip" -o "$work/Broken.exe" --name "$name" --exe "$client" > "$work/broken.txt" 2>&1 || status=$?
+cat "$work/broken.txt"
+[ "$status" -eq 2 ] || fail "dist of a broken package exited $status"
+grep -q '^broken.zip: error: ' "$work/broken.txt" || fail "no finding of the check for the broken package"
+[ ! -e "$work/Broken.exe" ] || fail "a setup program was made from a broken package"
+
+echo "== the setup program"
+python3 "$root/scripts/make_demo_package.py" "$work/config.zip" --game --port "$port"
+python3 "$root/scripts/make_icon.py" "$work/game.ico"
+"$cgpack" dist "$work/config.zip" -o "$work/GameSetup.exe" --name "$name" --exe "$client" --icon "$work/game.ico"
+file "$work/GameSetup.exe" | grep -q "$kind" || fail "GameSetup.exe is not a $bits-bit Windows program"
+
+python3 "$root/scripts/demo_service.py" --port "$port" --log "$work/service.log" 2>/dev/null &
+service=$!
+trap 'kill "$service" 2>/dev/null; wait "$service" 2>/dev/null || true' EXIT
+
+# The prefix's own desktop, not a link to the host's home folder.
+(cd "$work" && "$wine" cmd /c exit) >/dev/null 2>&1 || true
+for d in Desktop; do
+  f="$prefix/drive_c/users/${USER:-root}/$d"
+  [ -L "$f" ] && rm "$f" && mkdir "$f"
+done
+
+echo "== silent install into a folder of our own"
+# NSIS reads /D= only unquoted, and Wine quotes an argument with a blank.
+install="$work/安装目录"
+status=0
+(cd "$work" && "$wine" GameSetup.exe /S "/D=$(windows_path "$install")") > "$work/setup.txt" 2>&1 || status=$?
+cat "$work/setup.txt"
+if [ "$status" -ne 0 ]; then
+  # NSIS setup programs carry no relocations: they load at 0x400000 or not at all.
+  grep -q 'c0000018' "$work/setup.txt" &&
+    fail "Wine could not place the setup program at its fixed base address 0x400000 (something else is mapped there)"
+  fail "the setup program ended with status $status"
+fi
+for f in GameClient.exe config.zip game.ico uninstall.exe; do [ -f "$install/$f" ] || fail "$f was not installed"; done
+cmp -s "$install/GameClient.exe" "$client" || fail "the installed GameClient.exe is not the shipped one"
+cmp -s "$install/config.zip" "$work/config.zip" || fail "the installed config.zip is not the package"
+
+links=$(find "$prefix/drive_c/users" -name "$name.lnk" 2>/dev/null || true)
+echo "$links"
+desktop=$(echo "$links" | grep -i '/desktop/' | head -n1)
+menu=$(echo "$links" | grep -i "/programs/$name/" | head -n1)
+[ -n "$desktop" ] || fail "no desktop shortcut"
+[ -n "$menu" ] || fail "no Start-menu shortcut"
+(cd "$work" && "$wine" reg query "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$name") > "$work/reg.txt" 2>&1 || true
+grep -q 'UninstallString' "$work/reg.txt" || { cat "$work/reg.txt"; fail "no uninstaller entry in Add/Remove Programs"; }
+
+# Where the shortcut starts the client: its working directory, read from the .lnk.
+wd=$(python3 - "$desktop" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+flags = struct.unpack_from("<I", data, 20)[0]
+pos = 76
+if flags & 0x1:  # HasLinkTargetIDList
+    pos += 2 + struct.unpack_from("<H", data, pos)[0]
+if flags & 0x2:  # HasLinkInfo
+    pos += struct.unpack_from("<I", data, pos)[0]
+unicode = flags & 0x80
+for bit in (0x4, 0x8, 0x10):  # name, relative path, working directory
+    if not flags & bit:
+        if bit == 0x10: sys.exit("the shortcut has no working directory")
+        continue
+    count = struct.unpack_from("<H", data, pos)[0]
+    size = count * 2 if unicode else count
+    text = data[pos + 2:pos + 2 + size].decode("utf-16-le" if unicode else "mbcs")
+    pos += 2 + size
+    if bit == 0x10: print(text.rstrip("\0"))
+PY
+)
+echo "shortcut working directory: $wd"
+[ "$wd" = "$(windows_path "$install")" ] || fail "the shortcut starts the client in '$wd', not in the install folder"
+
+echo "== the installed client, started as the shortcut starts it"
+(cd "$install" && "$wine" GameClient.exe) > "$work/client.txt" 2>&1 &
+client_run=$!
+# The game window makes its lookups while it is built; the chat lookup is its last step.
+for _ in $(seq 1 240); do
+  grep -q 'type=2' "$work/service.log" 2>/dev/null && break
+  kill -0 "$client_run" 2>/dev/null || break
+  sleep 0.5
+done
+(cd "$work" && "$wine" taskkill /F /IM GameClient.exe) >/dev/null 2>&1 || true
+wait "$client_run" || true
+cat "$work/service.log"
+grep -q 'GET /platform/?.*type=1.* 200' "$work/service.log" || fail "the installed client made no user-name lookup: it did not read its package"
+grep -q 'GET /platform/1 200' "$work/service.log" || fail "no server-name lookup"
+grep -q 'GET /platform/?.*type=2.* 200' "$work/service.log" || fail "the game window was not built up to its GM chat window"
+
+echo "== uninstall"
+(cd "$work" && "$wine" "$install/uninstall.exe" /S)
+for _ in $(seq 1 60); do [ -e "$install" ] || break; sleep 0.5; done
+[ ! -e "$install" ] || { ls -la "$install"; fail "the install folder is still there"; }
+[ ! -e "$desktop" ] || fail "the desktop shortcut is still there"
+[ ! -e "$menu" ] || fail "the Start-menu shortcut is still there"
+[ ! -e "$(dirname "$menu")" ] || fail "the Start-menu folder is still there"
+status=0
+(cd "$work" && "$wine" reg query "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$name") > "$work/reg-after.txt" 2>&1 || status=$?
+! grep -q 'UninstallString' "$work/reg-after.txt" || fail "the uninstaller entry is still there"
+echo "dist under Wine ($bits-bit): ok"
