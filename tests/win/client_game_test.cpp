@@ -58,7 +58,7 @@ HWND GameWindowWithin(DWORD pid, DWORD start, DWORD boundMs) {
 }
 
 // Closes the game window with OK, which starts the program again, and ends
-// the new instance; answers the old process's handle.
+// the new instance.
 void CloseAndEndTheRelaunch(const PROCESS_INFORMATION& process, HWND window) {
     ::PostMessageW(window, WM_COMMAND, 1526, 0);
     SeenMessageBox box;
@@ -172,51 +172,52 @@ TEST(ClientGame, FirstUrlOpensTheGameWindowAndAsksTheService) {
     ::CloseHandle(relaunched);
 }
 
-TEST(ClientGame, AServiceThatNeverAnswersNeitherHoldsUpTheWindowNorKeepsTheProcess) {
-    TestHttpServer server;
-    server.Serve("/api", {CannedReply::Kind::Hang});
-    server.Serve("/api5", {CannedReply::Kind::Hang});
-    TempDir dir;
-    WritePackage(dir, "http://127.0.0.1:" + std::to_string(server.Port()));
-
-    const DWORD start = ::GetTickCount();
+// A client process the test started, ended with the test whatever happens.
+struct StartedClient {
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(StartClient(dir.Path(), process));
-    const HWND window = GameWindowWithin(process.dwProcessId, start, 3000);
-    EXPECT_NE(window, nullptr) << "no game window within 3 s of the start";
-    if (window != nullptr) {
+    ~StartedClient() {
+        if (process.hProcess == nullptr) return;
+        ::TerminateProcess(process.hProcess, 1);
+        ::WaitForSingleObject(process.hProcess, 10000);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+};
+
+TEST(ClientGame, ASilentOrSlowServiceNeitherHoldsUpTheWindowNorKeepsTheProcess) {
+    CannedReply slowUser;
+    slowUser.delayMs = 5000;
+    slowUser.body = "{\"errno\":\"0\",\"data\":{\"user_name\":\"p1\"}}";
+    CannedReply slowServer = slowUser;
+    slowServer.body = "{\"servername\":\"-S5\"}";
+    const struct Case {
+        const char* what;
+        CannedReply user, server;
+        bool closeWhileWaiting;
+    } cases[] = {
+        {"never answers", {CannedReply::Kind::Hang}, {CannedReply::Kind::Hang}, true},
+        // The names themselves are read in the game window's own tests.
+        {"answers after 5 s", slowUser, slowServer, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHttpServer server;
+        server.Serve("/api", c.user);
+        server.Serve("/api5", c.server);
+        TempDir dir;
+        WritePackage(dir, "http://127.0.0.1:" + std::to_string(server.Port()));
+
+        const DWORD start = ::GetTickCount();
+        StartedClient client;
+        ASSERT_TRUE(StartClient(dir.Path(), client.process));
+        const HWND window = GameWindowWithin(client.process.dwProcessId, start, 3000);
+        ASSERT_NE(window, nullptr) << "no game window within 3 s of the start";
+        if (!c.closeWhileWaiting) continue;
         // Closed while every lookup still waits: the process ends within a
         // lookup's bound (20 s in all), not after the lookups' sum.
-        CloseAndEndTheRelaunch(process, window);
-        EXPECT_EQ(::WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+        CloseAndEndTheRelaunch(client.process, window);
+        EXPECT_EQ(::WaitForSingleObject(client.process.hProcess, 20000), WAIT_OBJECT_0);
     }
-    ::TerminateProcess(process.hProcess, 1);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-}
-
-TEST(ClientGame, ASlowServiceNeitherHoldsUpTheWindow) {
-    TestHttpServer server;
-    CannedReply user;
-    user.delayMs = 5000;
-    user.body = "{\"errno\":\"0\",\"data\":{\"user_name\":\"p1\"}}";
-    server.Serve("/api", user);
-    CannedReply serverName = user;
-    serverName.body = "{\"servername\":\"-S5\"}";
-    server.Serve("/api5", serverName);
-    TempDir dir;
-    WritePackage(dir, "http://127.0.0.1:" + std::to_string(server.Port()));
-
-    const DWORD start = ::GetTickCount();
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(StartClient(dir.Path(), process));
-    const HWND window = GameWindowWithin(process.dwProcessId, start, 3000);
-    EXPECT_NE(window, nullptr) << "no game window within 3 s of the start";
-    // The names themselves are read in the game window's own tests.
-    ::TerminateProcess(process.hProcess, 0);
-    ::WaitForSingleObject(process.hProcess, 10000);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
 }
 
 TEST(ClientGame, ARefusingServiceIsToldOverTheGameWindow) {
@@ -227,8 +228,9 @@ TEST(ClientGame, ARefusingServiceIsToldOverTheGameWindow) {
     WritePackage(dir, "http://127.0.0.1:" + std::to_string(server.Port()));
 
     const DWORD start = ::GetTickCount();
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(StartClient(dir.Path(), process));
+    StartedClient client;
+    const PROCESS_INFORMATION& process = client.process;
+    ASSERT_TRUE(StartClient(dir.Path(), client.process));
     std::vector<SeenMessageBox> boxes(2);
     ASSERT_TRUE(CloseNextMessageBox(process.dwProcessId, 10000, boxes[0]));
     ASSERT_TRUE(CloseNextMessageBox(process.dwProcessId, 10000, boxes[1]));
@@ -246,11 +248,7 @@ TEST(ClientGame, ARefusingServiceIsToldOverTheGameWindow) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(texts, expected);
     SeenMessageBox more;
-    EXPECT_FALSE(CloseNextMessageBox(process.dwProcessId, 1000, more)) << "once per lookup: " << more.text.size();
-    ::TerminateProcess(process.hProcess, 0);
-    ::WaitForSingleObject(process.hProcess, 10000);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    EXPECT_FALSE(CloseNextMessageBox(process.dwProcessId, 1000, more)) << "once per lookup";
 }
 
 }  // namespace
