@@ -17,7 +17,6 @@
 #include "web/WebBrowser.h"
 #include "web/WebPage.h"
 
-
 class CGmChatWnd : public framework::Window {
 public:
     static constexpr UINT kBrowserId = 170;
@@ -25,8 +24,8 @@ public:
     explicit CGmChatWnd(IGmChatOwner& owner);
     ~CGmChatWnd() override;
 
-    // Creates the window, hidden, with its close button and browser, and starts the chat
-    // lookup; the page loads when its address arrives.
+    // Creates the window, hidden, with its close button and browser, and
+    // starts the chat lookup; the page loads when its address arrives.
     bool Create(const RECT& rect) noexcept;
 
     // "getGsName" (101) and "getNewMsg" (102) from the chat page.

@@ -100,7 +100,9 @@ bool HttpAbort::Unwatch() noexcept {
 }
 
 HttpSession::HttpSession(const HttpLimits& limits, HttpAbort* abort) noexcept
-    : m_limits(limits), m_abort(abort), m_internet(::InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)) {
+    : m_limits(limits),
+      m_abort(abort),
+      m_internet(::InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)) {
     if (m_internet) SetTimeouts(m_internet.Get(), m_limits.operationTimeoutMs);
 }
 
@@ -125,7 +127,8 @@ HttpResponse HttpSession::Get(const std::string& url) const {
     // Redirects are followed here rather than by WinINet: some WinINets
     // follow a loop for ever, and each hop must count against the deadline.
     const ULONGLONG start = ::GetTickCount64();
-    if (m_abort != nullptr && m_abort->Aborted()) return Failed(HttpFailure::Open, ERROR_INTERNET_OPERATION_CANCELLED);
+    if (m_abort != nullptr && m_abort->Aborted())
+        return Failed(HttpFailure::Open, ERROR_INTERNET_OPERATION_CANCELLED);
     std::string address = url;
     SentRequest sent;
     sent.abort = m_abort;

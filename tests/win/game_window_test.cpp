@@ -258,7 +258,8 @@ TEST_F(GameWindowTest, OpensOverTheWorkAreaWithItsLookupsButtonsLogoAndPage) {
             if (call.dispid == 104) chatNavigations.push_back(call.args[0].Text());
         }
         const std::string chatUrl = "http://127.0.0.1:" + std::to_string(m_server.Port()) + "/chat.html";
-        EXPECT_EQ(chatNavigations, (std::vector<std::wstring>{L"about:blank", std::wstring(chatUrl.begin(), chatUrl.end())}));
+        EXPECT_EQ(chatNavigations,
+                  (std::vector<std::wstring>{L"about:blank", std::wstring(chatUrl.begin(), chatUrl.end())}));
     });
     // The three lookups go out at once, in no particular order.
     std::vector<std::string> lines;
@@ -545,12 +546,12 @@ TEST_F(GameWindowTest, AHostileServiceNeverHoldsUpTheWindow) {
 }
 
 TEST_F(GameWindowTest, LateAnswersShowAsTheyWouldHaveAtStartUp) {
+    const std::string account = "{\"errno\":\"0\",\"data\":{\"user_name\":\"\xe7\x8e\xa9\xe5\xae\xb6\","
+                                "\"gsurl\":\"http://127.0.0.1/chat.html\"}}";
     for (auto& path : {"/platform/", "/platform/7"}) {
         CannedReply reply;
         reply.delayMs = 5000;
-        reply.body = std::string(path) == "/platform/7"
-                         ? "{\"servername\":\"S7\"}"
-                         : "{\"errno\":\"0\",\"data\":{\"user_name\":\"\xe7\x8e\xa9\xe5\xae\xb6\",\"gsurl\":\"http://127.0.0.1/chat.html\"}}";
+        reply.body = std::string(path) == "/platform/7" ? "{\"servername\":\"S7\"}" : account;
         m_server.Serve(path, reply);
     }
     MessageBoxWatcher boxes;
@@ -595,7 +596,8 @@ TEST_F(GameWindowTest, ARefusingServiceIsToldOverTheShownWindowOncePerLookup) {
     });
     auto seen = boxes.Seen();
     ASSERT_EQ(seen.size(), 2u) << "the chat lookup's refusal stays quiet";
-    std::sort(seen.begin(), seen.end(), [](const SeenMessageBox& a, const SeenMessageBox& b) { return a.text < b.text; });
+    std::sort(seen.begin(), seen.end(),
+              [](const SeenMessageBox& a, const SeenMessageBox& b) { return a.text < b.text; });
     std::vector<std::wstring> texts{seen[0].text, seen[1].text};
     std::vector<std::wstring> expected{L"访问用户名url失败", L"访问当前服务器名失败"};
     std::sort(expected.begin(), expected.end());

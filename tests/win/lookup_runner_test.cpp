@@ -68,7 +68,9 @@ protected:
     LookupRunner m_runner;
 };
 
-framework::UniqueKernelHandle Event() { return framework::UniqueKernelHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr)); }
+framework::UniqueKernelHandle Event() {
+    return framework::UniqueKernelHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+}
 
 TEST_F(LookupRunnerTest, AnswersArriveThroughTheQueueInTheOrderTheyCome) {
     const framework::UniqueKernelHandle later = Event();
@@ -121,7 +123,8 @@ TEST(HttpAbort, AnAbortedLookupIsNoRefusalWhateverComesBack) {
     framework::HttpAbort abort;
     game::FetchResult result;
     result.ok = true;
-    std::thread lookup([&] { result = game::FetchText(server.Url("/api"), L"refused", framework::HttpLimits(), &abort); });
+    std::thread lookup(
+        [&] { result = game::FetchText(server.Url("/api"), L"refused", framework::HttpLimits(), &abort); });
     for (int i = 0; i < 500 && server.Requests().empty(); ++i) ::Sleep(10);
     ASSERT_EQ(server.Requests().size(), 1u);
     abort.Abort();
@@ -136,13 +139,15 @@ TEST(HttpAbort, ARequestAfterTheAbortFailsAtOnceWithoutGoingOut) {
     framework::HttpAbort abort;
     EXPECT_FALSE(abort.Aborted());
     {
-        const framework::HttpResponse response = framework::HttpSession(framework::HttpLimits(), &abort).Get(server.Url("/api"));
+        const framework::HttpResponse response =
+            framework::HttpSession(framework::HttpLimits(), &abort).Get(server.Url("/api"));
         EXPECT_TRUE(response.Ok());
         EXPECT_EQ(response.body, "{}");
     }
     abort.Abort();
     EXPECT_TRUE(abort.Aborted());
-    const framework::HttpResponse response = framework::HttpSession(framework::HttpLimits(), &abort).Get(server.Url("/api"));
+    const framework::HttpResponse response =
+        framework::HttpSession(framework::HttpLimits(), &abort).Get(server.Url("/api"));
     EXPECT_EQ(response.failure, framework::HttpFailure::Open);
     EXPECT_EQ(response.error, static_cast<DWORD>(ERROR_INTERNET_OPERATION_CANCELLED));
     EXPECT_EQ(server.Requests().size(), 1u);
