@@ -11,10 +11,12 @@ import argparse
 import json
 import os
 import shutil
+import socket
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.request
 
@@ -57,6 +59,26 @@ def start_service(port):
     sys.exit("bench: the demo platform service did not start")
 
 
+def start_silent_service(port):
+    """A platform service that takes every connection and never answers."""
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", port))
+    listener.listen(64)
+    held = []
+
+    def hold():
+        while True:
+            try:
+                connection, _ = listener.accept()
+            except OSError:
+                return
+            held.append(connection)
+
+    threading.Thread(target=hold, daemon=True).start()
+    return listener
+
+
 def probe(folder, program, control):
     """(milliseconds to the window, peak working set KiB) of one start."""
     # Files, not pipes: Wine's own background processes inherit the output
@@ -81,6 +103,17 @@ def startup_runs(folder, control, runs):
     for _ in range(runs):
         for (program, window), kept in zip(programs, samples):
             kept.append(probe(folder, program, window))
+    return samples
+
+
+def silent_runs(healthy, silent, runs):
+    """Alternating starts of the game window with a healthy service and with
+    one that never answers."""
+    probe(silent, "GameClient.exe", GAME_CONTROL)
+    samples = ([], [])
+    for _ in range(runs):
+        samples[0].append(probe(healthy, "GameClient.exe", GAME_CONTROL))
+        samples[1].append(probe(silent, "GameClient.exe", GAME_CONTROL))
     return samples
 
 
@@ -118,15 +151,22 @@ def main():
     print("bench: drawing the demo packages", file=sys.stderr)
     make_package(os.path.join(WORK, "launcher"), options.port, game=False)
     make_package(os.path.join(WORK, "game"), options.port, game=True)
+    make_package(os.path.join(WORK, "game-silent"), options.port + 1, game=True)
 
     service = start_service(options.port)
+    silent = start_silent_service(options.port + 1)
     subprocess.run(["wineserver", "-p"], check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         print("bench: %d launcher start-ups beside the floor" % options.runs, file=sys.stderr)
         launcher, floor_l, platform_l = startup_runs(os.path.join(WORK, "launcher"), LAUNCHER_CONTROL, options.runs)
         print("bench: %d game-window start-ups beside the floor" % options.runs, file=sys.stderr)
         game, floor_g, platform_g = startup_runs(os.path.join(WORK, "game"), GAME_CONTROL, options.runs)
+        print("bench: %d game-window start-ups with a healthy service beside one that never answers"
+              % options.runs, file=sys.stderr)
+        healthy_s, silent_s = silent_runs(os.path.join(WORK, "game"), os.path.join(WORK, "game-silent"),
+                                          options.runs)
     finally:
+        silent.close()
         service.terminate()
         service.wait()
         subprocess.run(["wineserver", "-k"], check=False)
@@ -149,6 +189,11 @@ def main():
         return ("| … the platform floor: the client's DLLs, common controls 6, sockets, OLE, GDI+, one window "
                 "| %.0f ms | %.0f ms | %.2f |" % (p, f, p / f))
 
+    def silent_row(silent, healthy):
+        s_, h = median(silent, 0), median(healthy, 0)
+        return ("| … with a platform service that never answers, beside a healthy one (median of %d) "
+                "| %.0f ms | %.0f ms | %s |" % (len(silent), s_, h, verdict(s_ / h, 1.2)))
+
     def memory_row(what, client, floor):
         c, f = median(client, 1), median(floor, 1)
         return "| peak working set at the %s | %.1f MB | %.1f MB | %.2f |" % (what, c / 1024, f / 1024, c / f)
@@ -165,6 +210,7 @@ def main():
         platform_row(platform_l, floor_l),
         startup_row("game window", game, floor_g, 1.5),
         platform_row(platform_g, floor_g),
+        silent_row(silent_s, healthy_s),
         memory_row("launcher window", launcher, floor_l),
         memory_row("game window", game, floor_g),
         "| build/win32/GameClient.exe | %d bytes | 1,500,000 bytes | %s; %s |" % (

@@ -4,8 +4,6 @@
 
 #include "framework/Gdi.h"
 #include "framework/Text.h"
-#include "game/GameDialog.h"
-#include "game/Lookups.h"
 #include "skin/CutSubBitmap.h"
 #include "util/Ccommon.h"
 
@@ -16,6 +14,7 @@ constexpr COLORREF kBorder = 0x002F6F8B;
 constexpr COLORREF kControlText = 0x0042A7C8;
 constexpr int kTopBand = 26;
 constexpr int kGmButtonType = 14;
+constexpr UINT kChatLookupAnswer = WM_APP + 0x130;
 
 const wchar_t* ChatWindowClass() noexcept {
     static const wchar_t kName[] = L"GameClient.GmChat";
@@ -34,18 +33,21 @@ const wchar_t* ChatWindowClass() noexcept {
 
 }  // namespace
 
-CGmChatWnd::CGmChatWnd(CGameDialog& owner)
+CGmChatWnd::CGmChatWnd(IGmChatOwner& owner)
     : m_pScriptObject(std::make_unique<GameDialogCallback>(owner.HostResolver())), m_pOwner(&owner) {}
 
 CGmChatWnd::~CGmChatWnd() {
+    m_lookup.Abort();
     m_pCloseButton.reset();
     m_page.Unbind();
     m_pBrowser.reset();
     DestroyWindow();
 }
 
+// Made hidden: it would only be shown to be hidden again at once, which
+// costs a paint nobody sees and flashes it at the corner of the screen.
 bool CGmChatWnd::Create(const RECT& rect) noexcept {
-    return CreateEx(0, ChatWindowClass(), L"", 0x90010000, rect, nullptr, 0);
+    return CreateEx(0, ChatWindowClass(), L"", 0x90010000 & ~WS_VISIBLE, rect, nullptr, 0);
 }
 
 LRESULT CGmChatWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -70,6 +72,14 @@ LRESULT CGmChatWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // The whole surface drags the window.
             Default();
             return HTCAPTION;
+        case kChatLookupAnswer:
+            OnChatLookupAnswer();
+            return 0;
+        case WM_DESTROY:
+            // No answer may come to a window that is going; by now it is
+            // off the screen, so the wait for the lookup is nobody's.
+            m_lookup.Stop();
+            break;
         default: break;
     }
     return Default();
@@ -81,7 +91,7 @@ LRESULT CGmChatWnd::OnCreate() {
     if (!m_pOwner->Config().LoadPackageImage("config/style.png", style)) return 0;
     if (!CreateCloseButton(style)) return 0;
     if (!CreateBrowser()) return 0;
-    LoadChatPage();
+    StartChatLookup();
     return 0;
 }
 
@@ -124,12 +134,23 @@ bool CGmChatWnd::CreateBrowser() {
     return true;
 }
 
-void CGmChatWnd::LoadChatPage() {
-    std::string chatUrl;
-    game::LookupChatUrl(m_pOwner->Config().Global(), chatUrl);
-    // A refused chat lookup leaves the window without a page, quietly: the
-    // game itself is not affected and the player has not asked for the chat.
-    if (chatUrl.empty()) return;
+void CGmChatWnd::StartChatLookup() {
+    m_lookup.NotifyTo(Hwnd(), kChatLookupAnswer);
+    m_lookup.Start(game::ChatUrlJob(m_pOwner->Config().Global()));
+}
+
+void CGmChatWnd::OnChatLookupAnswer() {
+    for (const game::LookupAnswer& answer : m_lookup.TakeAnswers()) {
+        // A refused chat lookup leaves the window without a page, quietly:
+        // the game itself is not affected and the player has not asked for
+        // the chat.
+        if (answer.kind == game::LookupKind::ChatUrl && answer.outcome.taken && !answer.text.empty())
+            LoadChatPage(answer.text);
+    }
+}
+
+void CGmChatWnd::LoadChatPage(const std::string& chatUrl) {
+    if (!m_pBrowser) return;
     m_pBrowser->Navigate("about:blank");
     m_pBrowser->SetExternal(m_pScriptObject.get());
     m_pBrowser->AttachUIHandler();

@@ -1,27 +1,31 @@
 #pragma once
 // The GM chat window: the operator's customer-service chat page in a small
 // top-level window of its own, created hidden by the game window, shown
-// from its GM button and hidden by its own close button.
+// from its GM button and hidden by its own close button. Its page address
+// comes from a lookup that runs off the GUI thread; the page loads when
+// the address arrives.
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
+#include "chat/GmChatOwner.h"
 #include "framework/Image.h"
 #include "game/GameDialogCallback.h"
+#include "game/LookupRunner.h"
 #include "skin/SkinButton.h"
 #include "web/WebBrowser.h"
 #include "web/WebPage.h"
-
-class CGameDialog;
 
 class CGmChatWnd : public framework::Window {
 public:
     static constexpr UINT kBrowserId = 170;
 
-    explicit CGmChatWnd(CGameDialog& owner);
+    explicit CGmChatWnd(IGmChatOwner& owner);
     ~CGmChatWnd() override;
 
-    // Creates the window, its close button and page (with the chat lookup).
+    // Creates the window, hidden, with its close button and browser, and
+    // starts the chat lookup; the page loads when its address arrives.
     bool Create(const RECT& rect) noexcept;
 
     // "getGsName" (101) and "getNewMsg" (102) from the chat page.
@@ -35,6 +39,8 @@ public:
     CxSkinButton* CloseButton() const noexcept { return m_pCloseButton.get(); }
     CWebPage& Page() noexcept { return m_page; }
     const RECT& BrowserRect() const noexcept { return m_browserRect; }
+    // The chat lookup has ended and its answer, if any, was taken.
+    bool LookupDone() const noexcept { return m_lookup.Idle(); }
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -44,7 +50,9 @@ private:
     LRESULT OnCreate();
     bool CreateCloseButton(const framework::CImage& style);
     bool CreateBrowser();
-    void LoadChatPage();
+    void StartChatLookup();
+    void OnChatLookupAnswer();
+    void LoadChatPage(const std::string& chatUrl);
     void OnPaint();
     void DrawChatTitle(HDC dc);
     LRESULT OnCtlColor(HDC dc);
@@ -53,9 +61,10 @@ private:
     std::unique_ptr<GameDialogCallback> m_pScriptObject;
     std::unique_ptr<CWebBrowserEx> m_pBrowser;
     std::unique_ptr<CxSkinButton> m_pCloseButton;
-    CGameDialog* m_pOwner;
+    IGmChatOwner* m_pOwner;
     CWebPage m_page;
     RECT m_browserRect{};
     bool m_enterPressed = false;
     framework::UniqueBrush m_black;
+    game::LookupRunner m_lookup;
 };

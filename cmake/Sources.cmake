@@ -31,6 +31,7 @@ set(GC_WIN_SOURCES
   game/GameDialog.cpp
   game/GameDialogCallback.cpp
   game/GameServices.cpp
+  game/LookupRunner.cpp
   game/Lookups.cpp
   launcher/LauncherDialogs.cpp
   skin/CutSubBitmap.cpp

@@ -68,15 +68,57 @@ std::string RedirectTarget(HINTERNET request, DWORD status, const std::string& f
 
 }  // namespace
 
-HttpSession::HttpSession(const HttpLimits& limits) noexcept
-    : m_limits(limits), m_internet(::InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)) {
+void HttpAbort::Abort() noexcept {
+    ::AcquireSRWLockExclusive(&m_lock);
+    m_aborted = true;
+    const HINTERNET request = std::exchange(m_request, nullptr);
+    ::ReleaseSRWLockExclusive(&m_lock);
+    if (request != nullptr) ::InternetCloseHandle(request);
+}
+
+bool HttpAbort::Aborted() const noexcept {
+    ::AcquireSRWLockShared(&m_lock);
+    const bool aborted = m_aborted;
+    ::ReleaseSRWLockShared(&m_lock);
+    return aborted;
+}
+
+bool HttpAbort::Watch(HINTERNET request) noexcept {
+    ::AcquireSRWLockExclusive(&m_lock);
+    const bool watching = !m_aborted;
+    if (watching) m_request = request;
+    ::ReleaseSRWLockExclusive(&m_lock);
+    return watching;
+}
+
+bool HttpAbort::Unwatch() noexcept {
+    ::AcquireSRWLockExclusive(&m_lock);
+    const bool ours = m_request != nullptr;
+    m_request = nullptr;
+    ::ReleaseSRWLockExclusive(&m_lock);
+    return ours;
+}
+
+HttpSession::HttpSession(const HttpLimits& limits, HttpAbort* abort) noexcept
+    : m_limits(limits),
+      m_abort(abort),
+      m_internet(::InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)) {
     if (m_internet) SetTimeouts(m_internet.Get(), m_limits.operationTimeoutMs);
 }
 
-// The connection and the request sent on it; the request goes first.
+// The connection and the request sent on it; the request goes first, and
+// not at all when an abort has already closed it.
 struct HttpSession::SentRequest {
+    HttpAbort* abort = nullptr;
     UniqueInternetHandle connection;
     UniqueInternetHandle request;
+
+    ~SentRequest() { Close(); }
+    void Close() noexcept {
+        if (request && abort != nullptr && !abort->Unwatch()) request.Release();
+        request.Reset();
+        connection.Reset();
+    }
 };
 
 HttpResponse HttpSession::Get(const std::string& url) const {
@@ -85,12 +127,14 @@ HttpResponse HttpSession::Get(const std::string& url) const {
     // Redirects are followed here rather than by WinINet: some WinINets
     // follow a loop for ever, and each hop must count against the deadline.
     const ULONGLONG start = ::GetTickCount64();
+    if (m_abort != nullptr && m_abort->Aborted())
+        return Failed(HttpFailure::Open, ERROR_INTERNET_OPERATION_CANCELLED);
     std::string address = url;
     SentRequest sent;
+    sent.abort = m_abort;
     HttpResponse response;
     for (unsigned hops = 0;; ++hops) {
-        sent.request.Reset();
-        sent.connection.Reset();
+        sent.Close();
         const DWORD error = Send(address, sent);
         if (error != 0) return Failed(HttpFailure::Open, error);
 
@@ -98,7 +142,11 @@ HttpResponse HttpSession::Get(const std::string& url) const {
         DWORD size = sizeof response.status;
         if (!::HttpQueryInfoA(sent.request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &response.status,
                               &size, nullptr)) {
-            return Failed(HttpFailure::StatusQuery, ::GetLastError());
+            // An aborted request has no status to judge: it was ended, not answered.
+            const DWORD error = ::GetLastError();
+            if (m_abort != nullptr && m_abort->Aborted())
+                return Failed(HttpFailure::Open, ERROR_INTERNET_OPERATION_CANCELLED);
+            return Failed(HttpFailure::StatusQuery, error);
         }
         // Some WinINets take a connection closed before any answer for an
         // answer of status 0: that server never answered.
@@ -165,9 +213,14 @@ DWORD HttpSession::Send(const std::string& url, SentRequest& sent) const {
     DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
                   INTERNET_FLAG_NO_AUTO_REDIRECT;
     if (parts.nScheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
-    sent.request.Reset(
-        ::HttpOpenRequestA(sent.connection.Get(), "GET", target.c_str(), nullptr, nullptr, nullptr, flags, 1));
-    if (!sent.request) return LastErrorOr(ERROR_INTERNET_CANNOT_CONNECT);
+    const HINTERNET request =
+        ::HttpOpenRequestA(sent.connection.Get(), "GET", target.c_str(), nullptr, nullptr, nullptr, flags, 1);
+    if (request == nullptr) return LastErrorOr(ERROR_INTERNET_CANNOT_CONNECT);
+    if (m_abort != nullptr && !m_abort->Watch(request)) {
+        ::InternetCloseHandle(request);
+        return ERROR_INTERNET_OPERATION_CANCELLED;
+    }
+    sent.request.Reset(request);
     SetTimeouts(sent.request.Get(), m_limits.operationTimeoutMs);
     if (!::HttpSendRequestA(sent.request.Get(), nullptr, 0, nullptr, 0))
         return LastErrorOr(ERROR_INTERNET_CANNOT_CONNECT);

@@ -1,6 +1,8 @@
 #pragma once
 // HTTP GET through WinINet for the client's few small lookups. They run on
-// the GUI thread while windows start, so every wait and the body are bounded.
+// threads of their own that a closing window must not wait for long, so
+// every wait and the body are bounded, and a request can be ended at once
+// from another thread.
 #include <windows.h>
 #include <wininet.h>
 
@@ -45,11 +47,40 @@ struct HttpResponse {
     bool Ok() const noexcept { return failure == HttpFailure::None; }
 };
 
+// Ends the requests of one HttpSession from another thread: a WinINet call
+// blocked on a request handle returns as soon as that handle is closed.
+// The requesting thread and the aborting one share it; whichever of them
+// comes first closes the request handle, never both.
+class HttpAbort {
+public:
+    HttpAbort() noexcept = default;
+    HttpAbort(const HttpAbort&) = delete;
+    HttpAbort& operator=(const HttpAbort&) = delete;
+
+    // Ends the request under way, if any; every later one fails at once.
+    void Abort() noexcept;
+    bool Aborted() const noexcept;
+
+private:
+    friend class HttpSession;
+    // The request the session is making; false when already aborted (the
+    // handle is then the caller's to close).
+    bool Watch(HINTERNET request) noexcept;
+    // The request is done with; false when Abort closed its handle, which
+    // the caller must then not close again.
+    bool Unwatch() noexcept;
+
+    mutable SRWLOCK m_lock = SRWLOCK_INIT;
+    bool m_aborted = false;
+    HINTERNET m_request = nullptr;
+};
+
 // One internet session; each Get opens its own connection. Lookups are
 // never answered from the URL cache nor written to it.
 class HttpSession {
 public:
-    explicit HttpSession(const HttpLimits& limits = HttpLimits()) noexcept;
+    // `abort`, when given, must outlive the session.
+    explicit HttpSession(const HttpLimits& limits = HttpLimits(), HttpAbort* abort = nullptr) noexcept;
     HttpSession(HttpSession&&) noexcept = default;
     HttpSession& operator=(HttpSession&&) noexcept = default;
 
@@ -65,6 +96,7 @@ private:
     DWORD Send(const std::string& url, SentRequest& sent) const;
 
     HttpLimits m_limits;
+    HttpAbort* m_abort;
     UniqueInternetHandle m_internet;
 };
 

@@ -13,6 +13,7 @@ namespace {
 
 constexpr UINT kBlinkTick = WM_APP + 0x120;
 constexpr UINT kEndFromPage = WM_APP + 0x121;
+constexpr UINT kLookupAnswers = WM_APP + 0x122;
 constexpr COLORREF kTitleBand = 0x000B0752;
 constexpr UINT kConfirmStyle = 0x3101;  // OK and Cancel, Cancel the default, modal to everything
 constexpr int kGmButtonType = 14;
@@ -69,7 +70,9 @@ BOOL CGameDialog::OnInitDialog() {
     PrepareWindow();
     if (!LoadStyle()) return TRUE;
     ApplyServerKey();
-    LookupAccount();
+    StartLookups();
+    config::CopyField(m_titleText, m_config.Global().title);
+    m_titleLength = static_cast<int>(std::strlen(m_titleText));
     CutFramePieces();
     if (!CreateBrowser()) return TRUE;
     if (!CreateButtons()) return TRUE;
@@ -109,15 +112,63 @@ bool CGameDialog::LoadStyle() { return m_config.LoadPackageImage("config/style.p
 
 void CGameDialog::ApplyServerKey() { m_serverNumber = game::ApplyServerKey(m_gameUrl, m_config.Global()); }
 
-void CGameDialog::LookupAccount() {
-    const auto& g = m_config.Global();
-    const game::LookupOutcome user = game::LookupUserName(g, m_userName);
-    ReportLookupFailure(user.failureText);
-    config::CopyField(m_titleText, g.title);
-    m_titleLength = static_cast<int>(std::strlen(m_titleText));
-    const game::LookupOutcome server =
-        game::LookupServerName(g, m_serverNumber, m_serverName, m_titleText, m_titleLength);
-    ReportLookupFailure(server.failureText);
+// The window does not wait for the platform service: the lookups run on
+// threads of their own, both at once, and their answers come back as
+// kLookupAnswers, handled once the window is up.
+void CGameDialog::StartLookups() {
+    m_lookups.NotifyTo(Hwnd(), kLookupAnswers);
+    const config::GlobalSettings& g = m_config.Global();
+    m_lookups.Start(game::UserNameJob(g));
+    m_lookups.Start(game::ServerNameJob(g, m_serverNumber));
+}
+
+void CGameDialog::OnLookupAnswers() {
+    for (const game::LookupAnswer& answer : m_lookups.TakeAnswers()) TakeLookupAnswer(answer);
+    ReportRefusals();
+}
+
+// Each answer is stored as it would have been at start-up.
+void CGameDialog::TakeLookupAnswer(const game::LookupAnswer& answer) {
+    if (answer.outcome.failureText != nullptr) m_refusals.push_back(answer.outcome.failureText);
+    if (!answer.outcome.taken) return;
+    switch (answer.kind) {
+        case game::LookupKind::UserName:
+            std::memset(m_userName, 0, sizeof m_userName);
+            config::CopyField(m_userName, answer.text.c_str());
+            break;
+        case game::LookupKind::ServerName:
+            config::CopyField(m_serverName, answer.text.c_str());
+            if (!m_pageTitleSet) {
+                config::CopyField(m_titleText, game::TitleWithLateServerName(m_titleText, m_config.Global().title,
+                                                                             answer.titleWithServerName)
+                                                   .c_str());
+                m_titleLength = static_cast<int>(std::strlen(m_titleText));
+            }
+            break;
+        case game::LookupKind::ChatUrl: return;
+    }
+    RepaintTitleBand();
+}
+
+void CGameDialog::RepaintTitleBand() {
+    if (m_fullScreen) return;
+    const RECT name = ToRect(game::UserNameRect(m_anchorX, ToBox(m_titleRect)));
+    RECT band{};
+    ::UnionRect(&band, &m_titleRect, &name);
+    ::InvalidateRect(Hwnd(), &band, TRUE);
+}
+
+// One message box at a time, over the window: an answer arriving while one
+// is open waits for it to be closed.
+void CGameDialog::ReportRefusals() {
+    if (m_reportingRefusals) return;
+    m_reportingRefusals = true;
+    while (!m_refusals.empty()) {
+        const wchar_t* text = m_refusals.front();
+        m_refusals.pop_front();
+        ReportLookupFailure(text);
+    }
+    m_reportingRefusals = false;
 }
 
 // A refused lookup is told to the player; the window goes on without its answer.
@@ -229,9 +280,7 @@ void CGameDialog::CreateChatWindow() {
         return;
     }
     const game::Point at = game::ChatWindowPosition(ToBox(WorkArea()), width, height);
-    ::MoveWindow(m_chatWnd->Hwnd(), at.x, at.y, width, height, TRUE);
-    ::UpdateWindow(m_chatWnd->Hwnd());
-    ::ShowWindow(m_chatWnd->Hwnd(), SW_HIDE);
+    ::MoveWindow(m_chatWnd->Hwnd(), at.x, at.y, width, height, FALSE);
 }
 
 // ---------------------------------------------------------------- layout and states
@@ -377,6 +426,9 @@ LRESULT CGameDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case kEndFromPage:
             OnEndFromPage(wParam != 0);
             return 0;
+        case kLookupAnswers:
+            OnLookupAnswers();
+            return 0;
         case WM_DESTROY:
             OnDestroy();
             break;
@@ -482,12 +534,15 @@ LRESULT CGameDialog::OnTrayIcon(WPARAM id, LPARAM mouseMessage) {
 }
 
 void CGameDialog::OnDestroy() {
-    // A tick after this would reach a window that is gone.
+    // A tick or an answer after this would reach a window that is gone.
+    // Every lookup, the chat window's too, is ended before any is waited for.
     m_blinkTimer.Stop();
+    m_lookups.Abort();
     m_tray.Remove();
     if (m_hotKeyRegistered) ::UnregisterHotKey(Hwnd(), m_hotKeyId);
     m_hotKeyRegistered = false;
     m_chatWnd.reset();
+    m_lookups.Stop();
 }
 
 // ---------------------------------------------------------------- commands
@@ -713,6 +768,7 @@ void CGameDialog::SetPageLink(const char* link) {
 }
 
 void CGameDialog::SetPageTitle(const char* text) {
+    m_pageTitleSet = true;
     config::CopyField(m_titleText, game::TitleWithPageText(m_config.Global().title, text).c_str());
     m_titleLength = static_cast<int>(std::strlen(m_titleText));
     RelayoutChildren();

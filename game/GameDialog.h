@@ -2,14 +2,18 @@
 // The game window: a borderless dialog over the work area that draws its
 // own frame from pieces of config/style.png and hosts the game page, with
 // the configured picture buttons, function keys, the hot key Alt+D, the
-// notification-area icon and the GM chat window beside it.
+// notification-area icon and the GM chat window beside it. It is shown at
+// once: the account lookups run off the GUI thread and their answers are
+// taken in as they arrive.
 #include <windows.h>
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "chat/GmChatOwner.h"
 #include "config/ConfigStore.h"
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
@@ -19,13 +23,14 @@
 #include "game/GameLayout.h"
 #include "game/GameRules.h"
 #include "game/GameServices.h"
+#include "game/LookupRunner.h"
 #include "skin/SkinButton.h"
 #include "web/WebBrowser.h"
 #include "web/WebPage.h"
 
 class CGmChatWnd;
 
-class CGameDialog : public framework::Dialog, public IGameScriptHost {
+class CGameDialog : public framework::Dialog, public IGameScriptHost, public IGmChatOwner {
 public:
     static constexpr UINT kTemplate = 107;
     static constexpr UINT kBrowserId = 170;
@@ -51,13 +56,13 @@ public:
     void EnterFullScreen();
     void LeaveFullScreen();
     void ToggleFullScreen();
-    void RelayoutChildren();
-    CxSkinButton* FindButtonByType(int type) const noexcept;
+    void RelayoutChildren() override;
+    CxSkinButton* FindButtonByType(int type) const noexcept override;
 
     void HideToTray();
-    void StartBlink();
+    void StartBlink() override;
     void ShowChatWindow();
-    void HideChatWindow();
+    void HideChatWindow() override;
     void ConfirmClearCache();
     void ConfirmClose();
     void DrawTitle();
@@ -75,8 +80,8 @@ public:
     void RelayoutIfRestored() override;
 
     // Read by the GM chat window and by tests.
-    config::ConfigStore& Config() noexcept { return m_config; }
-    GameDialogCallback::HostResolver HostResolver() const noexcept { return m_hostResolver; }
+    config::ConfigStore& Config() noexcept override { return m_config; }
+    GameDialogCallback::HostResolver HostResolver() const noexcept override { return m_hostResolver; }
     CGmChatWnd* ChatWindow() const noexcept { return m_chatWnd.get(); }
     CWebBrowserEx* Browser() const noexcept { return m_browser.get(); }
     CWebPage& Page() noexcept { return m_page; }
@@ -93,9 +98,11 @@ public:
     const game::EdgeSizes& Edges() const noexcept { return m_edges; }
     const std::vector<std::unique_ptr<CxSkinButton>>& Buttons() const noexcept { return m_buttons; }
     game::KeyAction KeyActionOf(int functionKey) const noexcept { return m_keyActions[functionKey]; }
-    int ChatPageWidth() const noexcept { return m_chatPageWidth; }
-    int ChatPageHeight() const noexcept { return m_chatPageHeight; }
-    int ChatBorder() const noexcept { return m_chatBorder; }
+    int ChatPageWidth() const noexcept override { return m_chatPageWidth; }
+    int ChatPageHeight() const noexcept override { return m_chatPageHeight; }
+    int ChatBorder() const noexcept override { return m_chatBorder; }
+    // Both account lookups have ended and their answers were taken.
+    bool LookupsDone() const noexcept { return m_lookups.Idle(); }
 
     bool PreTranslateMessage(MSG* msg) override;
 
@@ -112,7 +119,7 @@ private:
     void PrepareWindow();
     bool LoadStyle();
     void ApplyServerKey();
-    void LookupAccount();
+    void StartLookups();
     void CutFramePieces();
     bool CreateBrowser();
     bool CreateButtons();
@@ -132,6 +139,10 @@ private:
     bool OnTopBandDoubleClick(const MSG& msg);
     void BlinkStep();
     void OnEndFromPage(bool relaunch);
+    void OnLookupAnswers();
+    void TakeLookupAnswer(const game::LookupAnswer& answer);
+    void ReportRefusals();
+    void RepaintTitleBand();
     void Reload();
 
     void RunKeyAction(game::KeyAction action);
@@ -167,6 +178,12 @@ private:
     framework::UniqueFont m_titleFont;
     char m_userName[256] = {};
     char m_serverName[256] = {};
+    // The page set the title: a server name arriving later no longer shows in it.
+    bool m_pageTitleSet = false;
+    game::LookupRunner m_lookups;
+    // Refusal texts waiting for the player, one message box at a time.
+    std::deque<const wchar_t*> m_refusals;
+    bool m_reportingRefusals = false;
     int m_anchorX = 0;
     int m_anchorY = 0;
     bool m_fullScreen = false;

@@ -70,6 +70,12 @@ std::string TitleWithServerIndex(const std::string& title, const std::string& in
     return CutText(title + suffix, kMaxTitleBytes);
 }
 
+std::string TitleWithLateServerName(const std::string& current, const std::string& configuredTitle,
+                                    const std::string& titleWithServerName) {
+    if (current.compare(0, configuredTitle.size(), configuredTitle) != 0) return current;
+    return CutText(titleWithServerName + current.substr(configuredTitle.size()), kMaxTitleBytes);
+}
+
 std::string TitleWithPageText(const std::string& title, const std::string& text) {
     return CutText(title + "-" + text, kMaxTitleBytes);
 }

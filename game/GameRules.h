@@ -43,6 +43,12 @@ std::optional<std::string> ServerIndex(const std::string& url, const std::string
 // ends with them (the page was reloaded) is kept as it is.
 std::string TitleWithServerIndex(const std::string& title, const std::string& index);
 
+// The title once a server name arrives after the window is up: as if it had
+// come at start-up, the configured title extended by the name, then what was
+// added after the configured title meanwhile (the server index and "服").
+std::string TitleWithLateServerName(const std::string& current, const std::string& configuredTitle,
+                                    const std::string& titleWithServerName);
+
 // The title a page sets: "title-text", cut to the title's length.
 std::string TitleWithPageText(const std::string& title, const std::string& text);
 

@@ -44,8 +44,9 @@ std::string Utf8ToOemWhole(const std::string& text) {
 
 }  // namespace
 
-FetchResult FetchText(const std::string& url, const wchar_t* failureText, const framework::HttpLimits& limits) {
-    const framework::HttpSession session(limits);
+FetchResult FetchText(const std::string& url, const wchar_t* failureText, const framework::HttpLimits& limits,
+                      framework::HttpAbort* abort) {
+    const framework::HttpSession session(limits, abort);
     framework::HttpResponse response = session.Get(url);
     FetchResult result;
     switch (response.failure) {
@@ -70,8 +71,8 @@ FetchResult FetchText(const std::string& url, const wchar_t* failureText, const 
 }
 
 LookupOutcome LookupUserName(const config::GlobalSettings& settings, char (&userName)[256],
-                             const framework::HttpLimits& limits) {
-    const FetchResult fetched = FetchText(BuildSignedUrl(settings, '1'), kUserNameFailure, limits);
+                             const framework::HttpLimits& limits, framework::HttpAbort* abort) {
+    const FetchResult fetched = FetchText(BuildSignedUrl(settings, '1'), kUserNameFailure, limits, abort);
     if (!fetched.ok) return {false, fetched.failureText};
     const std::optional<std::string> name = UserNameFromReply(fetched.body);
     if (!name) return {};
@@ -82,8 +83,9 @@ LookupOutcome LookupUserName(const config::GlobalSettings& settings, char (&user
 
 LookupOutcome LookupServerName(const config::GlobalSettings& settings, const std::string& serverNumber,
                                char (&serverName)[256], char (&titleText)[256], int& titleLength,
-                               const framework::HttpLimits& limits) {
-    const FetchResult fetched = FetchText(ServerNameUrl(settings, serverNumber), kServerNameFailure, limits);
+                               const framework::HttpLimits& limits, framework::HttpAbort* abort) {
+    const FetchResult fetched =
+        FetchText(ServerNameUrl(settings, serverNumber), kServerNameFailure, limits, abort);
     if (!fetched.ok) return {false, fetched.failureText};
     const std::optional<std::string> name = ServerNameFromReply(fetched.body);
     if (!name) return {};
@@ -100,8 +102,8 @@ LookupOutcome LookupServerName(const config::GlobalSettings& settings, const std
 }
 
 LookupOutcome LookupChatUrl(const config::GlobalSettings& settings, std::string& chatUrl,
-                            const framework::HttpLimits& limits) {
-    const FetchResult fetched = FetchText(BuildSignedUrl(settings, '2'), kChatFailure, limits);
+                            const framework::HttpLimits& limits, framework::HttpAbort* abort) {
+    const FetchResult fetched = FetchText(BuildSignedUrl(settings, '2'), kChatFailure, limits, abort);
     if (!fetched.ok) return {false, fetched.failureText};
     const std::optional<std::string> url = ChatUrlFromReply(fetched.body);
     if (!url) return {};

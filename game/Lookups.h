@@ -1,6 +1,8 @@
 #pragma once
 // The account lookups over HTTP: one GET each, replies converted from UTF-8
 // into the OEM code page. A lookup that fails leaves its fields as they were.
+// Each may run on any thread: it touches only what it is given, and
+// `abort`, when given, ends it early from another thread.
 #include <string>
 
 #include "config/LauncherConfig.h"
@@ -17,7 +19,8 @@ struct FetchResult {
 };
 
 FetchResult FetchText(const std::string& url, const wchar_t* failureText,
-                      const framework::HttpLimits& limits = framework::HttpLimits());
+                      const framework::HttpLimits& limits = framework::HttpLimits(),
+                      framework::HttpAbort* abort = nullptr);
 
 struct LookupOutcome {
     bool taken = false;                    // the fields were filled
@@ -26,17 +29,20 @@ struct LookupOutcome {
 
 // Fills `userName` from the signed lookup of type 1.
 LookupOutcome LookupUserName(const config::GlobalSettings& settings, char (&userName)[256],
-                             const framework::HttpLimits& limits = framework::HttpLimits());
+                             const framework::HttpLimits& limits = framework::HttpLimits(),
+                             framework::HttpAbort* abort = nullptr);
 
 // Fills `serverName` and appends it to the title, cut at a whole character
 // where the 256-byte title would overflow.
 LookupOutcome LookupServerName(const config::GlobalSettings& settings, const std::string& serverNumber,
                                char (&serverName)[256], char (&titleText)[256], int& titleLength,
-                               const framework::HttpLimits& limits = framework::HttpLimits());
+                               const framework::HttpLimits& limits = framework::HttpLimits(),
+                               framework::HttpAbort* abort = nullptr);
 
 // The chat page address from the signed lookup of type 2; `chatUrl` is set
 // only when the reply names a non-empty one.
 LookupOutcome LookupChatUrl(const config::GlobalSettings& settings, std::string& chatUrl,
-                            const framework::HttpLimits& limits = framework::HttpLimits());
+                            const framework::HttpLimits& limits = framework::HttpLimits(),
+                            framework::HttpAbort* abort = nullptr);
 
 }  // namespace game

@@ -47,13 +47,22 @@ void CxSkinButton::SetLinkTarget(const char* target) {
 
 void CxSkinButton::SetHoverTip(const char* text) {
     if (Hwnd() == nullptr) return;
-    if (m_tip.Hwnd() != nullptr) {
-        m_tip.UpdateTipText(Hwnd(), text);
-        return;
+    m_tipText = text != nullptr ? text : "";
+    if (m_tipState == TipState::Made) {
+        m_tip.UpdateTipText(Hwnd(), m_tipText.c_str());
+    } else if (m_tipState == TipState::None) {
+        m_tipState = TipState::Wanted;
     }
+}
+
+// A tip that cannot be made is not tried again at every move.
+void CxSkinButton::MakeTip() {
+    if (m_tipState != TipState::Wanted) return;
+    m_tipState = TipState::Failed;
     if (!m_tip.Create(Hwnd(), 0)) return;
-    if (!m_tip.AddTool(Hwnd(), text)) return;
+    if (!m_tip.AddTool(Hwnd(), m_tipText.c_str())) return;
     m_tip.Activate(true);
+    m_tipState = TipState::Made;
 }
 
 COLORREF CxSkinButton::SetCaptionColour(COLORREF colour) noexcept { return std::exchange(m_captionColour, colour); }
@@ -76,6 +85,7 @@ LRESULT CxSkinButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 LRESULT CxSkinButton::OnMouseMove(WPARAM wParam, LPARAM lParam) {
+    MakeTip();
     RelayToTip(WM_MOUSEMOVE, wParam, lParam);
     if (m_pressed && ::GetCapture() == Hwnd()) {
         const bool over = IsOverThisButton(lParam);

@@ -27,7 +27,9 @@ public:
     // Stored with every ";" turned into "&": settings files separate query
     // parameters with ";".
     void SetLinkTarget(const char* target);
-    // The first call creates the tip; later ones change its text.
+    // Gives the button a tip. Its window is made when the mouse first comes
+    // over the button, not before: most tips are never seen, and each is a
+    // top-level window of its own. Later calls change the text.
     void SetHoverTip(const char* text);
     // Answers the previous colour. Does not redraw.
     COLORREF SetCaptionColour(COLORREF colour) noexcept;
@@ -41,6 +43,7 @@ public:
     bool IsChecked() const noexcept { return m_checked; }
     bool IsHovering() const noexcept { return m_hovering; }
     bool IsPressed() const noexcept { return m_pressed; }
+    // Null until the first hover after SetHoverTip.
     HWND TipWindow() const noexcept { return m_tip.Hwnd(); }
 
 protected:
@@ -60,6 +63,7 @@ private:
     LRESULT OnDestroy();
     LRESULT OnSetCheck(WPARAM wParam);
 
+    void MakeTip();
     void RelayToTip(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     bool IsOverThisButton(LPARAM clientPoint) const noexcept;
     bool TrackLeave(bool cancel) noexcept;
@@ -72,6 +76,9 @@ private:
     bool m_hovering = false;
     bool m_pressed = false;
     framework::CToolTipCtrl m_tip;
+    // The tip's text until its window is made, once, on the first hover.
+    std::string m_tipText;
+    enum class TipState { None, Wanted, Made, Failed } m_tipState = TipState::None;
     framework::UniqueBitmap m_imgNormal;
     framework::UniqueBitmap m_imgPressed;
     framework::UniqueBitmap m_imgHover;

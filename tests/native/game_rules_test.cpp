@@ -68,6 +68,14 @@ TEST(GameRules, TitlesGrowWithinTheirField) {
     EXPECT_EQ(TitleWithPageText("\xd3\xce\xcf\xb7", "S1"), "\xd3\xce\xcf\xb7-S1");
     EXPECT_EQ(TitleWithPageText(std::string(250, 'a'), std::string(20, 'b')).size(), 255u);
 
+    // A server name that comes after the server index goes before it.
+    EXPECT_EQ(TitleWithLateServerName("AB", "AB", "ABS7"), "ABS7");
+    EXPECT_EQ(TitleWithLateServerName("AB12\xb7\xfe", "AB", "ABS7"), "ABS712\xb7\xfe");
+    EXPECT_EQ(TitleWithLateServerName(std::string(100, 'T') + "12\xb7\xfe", std::string(100, 'T'),
+                                      std::string(100, 'T') + std::string(155, 'N')),
+              std::string(100, 'T') + std::string(155, 'N'));
+    EXPECT_EQ(TitleWithLateServerName("XY", "AB", "ABS7"), "XY");
+
     // A double-byte character is never split by the cut.
     std::string chinese;
     for (int i = 0; i < 200; ++i) chinese += "\xb7\xfe";

@@ -1,10 +1,12 @@
 // GameClient.exe itself with a game page set in its package: the game
-// window opens at once, asks the platform service in order, and lays itself
-// over the work area.
+// window opens at once, whatever the platform service does, asks it, and
+// lays itself over the work area.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/support/PngWriter.h"
 #include "tests/support/ZipWriter.h"
@@ -32,7 +34,58 @@ BOOL CALLBACK FindGameWindow(HWND hwnd, LPARAM param) {
     return TRUE;
 }
 
-TEST(ClientGame, FirstUrlOpensTheGameWindowAfterTheLookups) {
+// The package of these tests: the game page on `base`, the service at base/api.
+void WritePackage(TempDir& dir, const std::string& base) {
+    const std::string settings = "[global]\r\nlinkCount=1\r\ntitle=Game\r\nfirstUrl=" + base +
+                                 "/game.html?skey=5&a=1\r\nurlplatform=" + base +
+                                 "/api\r\nplatform=p\r\ngkey=g\r\nsign=k\r\nlogx=3\r\nlogy=4\r\n"
+                                 "picCount=1\r\n[gamePic1]\r\nwidth=4\r\nheight=4\r\n[link1]\r\ntype=4\r\n";
+    dir.Write(L"config.zip", BuildZipString({{"config/cg.txt", settings},
+                                             {"config/main1.png", SolidPng(20, 20, 0x000000ff)},
+                                             {"config/style.png", SolidPng(16, 16, 0x804020ff)},
+                                             {"config/logo.png", SolidPng(10, 8, 0x204080ff)}}));
+}
+
+// The visible game window of the process, looked for until `boundMs` have
+// passed since `start`; a hang guard, not a measurement.
+HWND GameWindowWithin(DWORD pid, DWORD start, DWORD boundMs) {
+    Found found{pid, nullptr};
+    for (;;) {
+        ::EnumWindows(FindGameWindow, reinterpret_cast<LPARAM>(&found));
+        if (found.window != nullptr || ::GetTickCount() - start > boundMs) return found.window;
+        ::Sleep(20);
+    }
+}
+
+// Closes the game window with OK, which starts the program again, and ends
+// the new instance.
+void CloseAndEndTheRelaunch(const PROCESS_INFORMATION& process, HWND window) {
+    ::PostMessageW(window, WM_COMMAND, 1526, 0);
+    SeenMessageBox box;
+    ASSERT_TRUE(CloseNextMessageBox(process.dwProcessId, 10000, box));
+    EXPECT_EQ(box.caption, L"Game");
+    HWND next = nullptr;
+    DWORD nextPid = 0;
+    for (int i = 0; i < 600 && next == nullptr; ++i) {
+        HWND candidate = ::FindWindowW(nullptr, L"Game");
+        DWORD pid = 0;
+        if (candidate != nullptr) ::GetWindowThreadProcessId(candidate, &pid);
+        if (candidate != nullptr && pid != process.dwProcessId && ::GetDlgItem(candidate, 170) != nullptr) {
+            next = candidate;
+            nextPid = pid;
+        } else {
+            ::Sleep(50);
+        }
+    }
+    ASSERT_NE(next, nullptr);
+    HANDLE relaunched = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, nextPid);
+    ASSERT_NE(relaunched, nullptr);
+    ::TerminateProcess(relaunched, 0);
+    ::WaitForSingleObject(relaunched, 10000);
+    ::CloseHandle(relaunched);
+}
+
+TEST(ClientGame, FirstUrlOpensTheGameWindowAndAsksTheService) {
     TestHttpServer server;
     CannedReply user;
     user.body = "{\"errno\":\"0\",\"data\":{\"user_name\":\"p1\"}}";
@@ -42,15 +95,8 @@ TEST(ClientGame, FirstUrlOpensTheGameWindowAfterTheLookups) {
     server.Serve("/api5", serverName);
 
     const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
-    const std::string settings = "[global]\r\nlinkCount=1\r\ntitle=Game\r\nfirstUrl=" + base +
-                                 "/game.html?skey=5&a=1\r\nurlplatform=" + base +
-                                 "/api\r\nplatform=p\r\ngkey=g\r\nsign=k\r\nlogx=3\r\nlogy=4\r\n"
-                                 "picCount=1\r\n[gamePic1]\r\nwidth=4\r\nheight=4\r\n[link1]\r\ntype=4\r\n";
     TempDir dir;
-    dir.Write(L"config.zip", BuildZipString({{"config/cg.txt", settings},
-                                             {"config/main1.png", SolidPng(20, 20, 0x000000ff)},
-                                             {"config/style.png", SolidPng(16, 16, 0x804020ff)},
-                                             {"config/logo.png", SolidPng(10, 8, 0x204080ff)}}));
+    WritePackage(dir, base);
 
     PROCESS_INFORMATION process{};
     ASSERT_TRUE(StartClient(dir.Path(), process));
@@ -78,10 +124,21 @@ TEST(ClientGame, FirstUrlOpensTheGameWindowAfterTheLookups) {
     EXPECT_EQ(logo.top - r.top, 4);
     EXPECT_EQ(logo.right - logo.left, 10);
 
-    const auto requests = server.Requests();
-    ASSERT_GE(requests.size(), 2u);
-    EXPECT_EQ(requests[0].line.rfind("GET /api?platform=p&gkey=g&skey=s5&type=1&sign=", 0), 0u) << requests[0].line;
-    EXPECT_EQ(requests[1].line, "GET /api5 HTTP/1.1");
+    // The three lookups, at once and in no particular order (the signatures
+    // are the lookups' own tests' business), beside the page's own request.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200 && lines.size() < 3; ++i) {
+        lines.clear();
+        for (const auto& request : server.Requests()) {
+            if (request.line.rfind("GET /api", 0) != 0) continue;
+            const std::size_t sign = request.line.find("sign=");
+            lines.push_back(request.line.substr(0, sign == std::string::npos ? std::string::npos : sign + 5));
+        }
+        if (lines.size() < 3) ::Sleep(50);
+    }
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"GET /api5 HTTP/1.1", "GET /api?platform=p&gkey=g&skey=s5&type=1&sign=",
+                                               "GET /api?platform=p&gkey=g&skey=s5&type=2&sign="}));
 
     // Closing with OK starts the program again and ends this instance.
     ::PostMessageW(found.window, WM_COMMAND, 1526, 0);
@@ -113,6 +170,85 @@ TEST(ClientGame, FirstUrlOpensTheGameWindowAfterTheLookups) {
     ::TerminateProcess(relaunched, 0);
     ::WaitForSingleObject(relaunched, 10000);
     ::CloseHandle(relaunched);
+}
+
+// A client process the test started, ended with the test whatever happens.
+struct StartedClient {
+    PROCESS_INFORMATION process{};
+    ~StartedClient() {
+        if (process.hProcess == nullptr) return;
+        ::TerminateProcess(process.hProcess, 1);
+        ::WaitForSingleObject(process.hProcess, 10000);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+};
+
+TEST(ClientGame, ASilentOrSlowServiceNeitherHoldsUpTheWindowNorKeepsTheProcess) {
+    CannedReply slowUser;
+    slowUser.delayMs = 5000;
+    slowUser.body = "{\"errno\":\"0\",\"data\":{\"user_name\":\"p1\"}}";
+    CannedReply slowServer = slowUser;
+    slowServer.body = "{\"servername\":\"-S5\"}";
+    const struct Case {
+        const char* what;
+        CannedReply user, server;
+        bool closeWhileWaiting;
+    } cases[] = {
+        {"never answers", {CannedReply::Kind::Hang}, {CannedReply::Kind::Hang}, true},
+        // The names themselves are read in the game window's own tests.
+        {"answers after 5 s", slowUser, slowServer, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHttpServer server;
+        server.Serve("/api", c.user);
+        server.Serve("/api5", c.server);
+        TempDir dir;
+        WritePackage(dir, "http://127.0.0.1:" + std::to_string(server.Port()));
+
+        const DWORD start = ::GetTickCount();
+        StartedClient client;
+        ASSERT_TRUE(StartClient(dir.Path(), client.process));
+        const HWND window = GameWindowWithin(client.process.dwProcessId, start, 3000);
+        ASSERT_NE(window, nullptr) << "no game window within 3 s of the start";
+        if (!c.closeWhileWaiting) continue;
+        // Closed while every lookup still waits: the process ends within a
+        // lookup's bound (20 s in all), not after the lookups' sum.
+        CloseAndEndTheRelaunch(client.process, window);
+        EXPECT_EQ(::WaitForSingleObject(client.process.hProcess, 20000), WAIT_OBJECT_0);
+    }
+}
+
+TEST(ClientGame, ARefusingServiceIsToldOverTheGameWindow) {
+    TestHttpServer server;
+    server.Serve("/api", {CannedReply::Kind::Normal, 500, "{}"});
+    server.Serve("/api5", {CannedReply::Kind::Normal, 500, "{}"});
+    TempDir dir;
+    WritePackage(dir, "http://127.0.0.1:" + std::to_string(server.Port()));
+
+    const DWORD start = ::GetTickCount();
+    StartedClient client;
+    const PROCESS_INFORMATION& process = client.process;
+    ASSERT_TRUE(StartClient(dir.Path(), client.process));
+    std::vector<SeenMessageBox> boxes(2);
+    ASSERT_TRUE(CloseNextMessageBox(process.dwProcessId, 10000, boxes[0]));
+    ASSERT_TRUE(CloseNextMessageBox(process.dwProcessId, 10000, boxes[1]));
+    const HWND window = GameWindowWithin(process.dwProcessId, start, 3000);
+    ASSERT_NE(window, nullptr);
+    std::vector<std::wstring> texts;
+    for (const SeenMessageBox& box : boxes) {
+        texts.push_back(box.text);
+        EXPECT_EQ(box.caption, L"Game");
+        EXPECT_EQ(box.owner, window) << "over the game window";
+        EXPECT_TRUE(box.ownerVisible) << "the window first, then the box";
+    }
+    std::sort(texts.begin(), texts.end());
+    std::vector<std::wstring> expected{L"访问用户名url失败", L"访问当前服务器名失败"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(texts, expected);
+    SeenMessageBox more;
+    EXPECT_FALSE(CloseNextMessageBox(process.dwProcessId, 1000, more)) << "once per lookup";
 }
 
 }  // namespace

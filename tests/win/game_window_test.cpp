@@ -7,6 +7,7 @@
 #include <wininet.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -105,6 +106,24 @@ protected:
     }
 };
 
+// The window's own messages go on while the test waits, as they would in
+// its loop: answers of the lookups arrive as posted messages.
+void PumpUntil(const std::function<bool()>& done, DWORD boundMs = 30000) {
+    const DWORD start = ::GetTickCount();
+    while (!done() && ::GetTickCount() - start < boundMs) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!framework::Window::PreTranslate(&msg)) framework::Window::Dispatch(msg);
+        }
+    }
+}
+
+// Every lookup of the window and of its chat window has ended and been taken in.
+bool LookupsDone(const CGameDialog& w) {
+    return w.LookupsDone() && (w.ChatWindow() == nullptr || w.ChatWindow()->LookupDone());
+}
+
 RECT WorkArea() {
     RECT wa{};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
@@ -176,6 +195,8 @@ protected:
 TEST_F(GameWindowTest, OpensOverTheWorkAreaWithItsLookupsButtonsLogoAndPage) {
     MessageBoxWatcher boxes;
     Run([&](TestGameWindow& w) {
+        PumpUntil([&] { return LookupsDone(w); });
+        ASSERT_TRUE(LookupsDone(w));
         const RECT wa = WorkArea();
         RECT r{};
         ::GetWindowRect(w.Hwnd(), &r);
@@ -229,14 +250,29 @@ TEST_F(GameWindowTest, OpensOverTheWorkAreaWithItsLookupsButtonsLogoAndPage) {
 
         ASSERT_NE(w.ChatWindow(), nullptr);
         EXPECT_FALSE(::IsWindowVisible(w.ChatWindow()->Hwnd()));
+        // The chat page loads when its address arrives.
+        FakeWebBrowser* chatPage = FakeWebBrowser::ForHost(w.ChatWindow()->Browser()->Hwnd());
+        ASSERT_NE(chatPage, nullptr);
+        std::vector<std::wstring> chatNavigations;
+        for (const DispatchCall& call : chatPage->Calls()) {
+            if (call.dispid == 104) chatNavigations.push_back(call.args[0].Text());
+        }
+        const std::string chatUrl = "http://127.0.0.1:" + std::to_string(m_server.Port()) + "/chat.html";
+        EXPECT_EQ(chatNavigations,
+                  (std::vector<std::wstring>{L"about:blank", std::wstring(chatUrl.begin(), chatUrl.end())}));
     });
-    const auto requests = m_server.Requests();
+    // The three lookups go out at once, in no particular order.
+    std::vector<std::string> lines;
+    for (const auto& request : m_server.Requests()) lines.push_back(request.line);
+    std::sort(lines.begin(), lines.end());
     const std::string sign = util::Md5HexOf("pgs71#k", 7);
     const std::string sign2 = util::Md5HexOf("pgs72#k", 7);
-    ASSERT_GE(requests.size(), 3u);
-    EXPECT_EQ(requests[0].line, "GET /platform/?platform=p&gkey=g&skey=s7&type=1&sign=" + sign + " HTTP/1.1");
-    EXPECT_EQ(requests[1].line, "GET /platform/7 HTTP/1.1");
-    EXPECT_EQ(requests[2].line, "GET /platform/?platform=p&gkey=g&skey=s7&type=2&sign=" + sign2 + " HTTP/1.1");
+    std::vector<std::string> expected{
+        "GET /platform/?platform=p&gkey=g&skey=s7&type=1&sign=" + sign + " HTTP/1.1",
+        "GET /platform/?platform=p&gkey=g&skey=s7&type=2&sign=" + sign2 + " HTTP/1.1",
+        "GET /platform/7 HTTP/1.1"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
     EXPECT_TRUE(boxes.Seen().empty());
 }
 
@@ -309,6 +345,7 @@ TEST_F(GameWindowTest, StatesRestoreToTheSameRectangleAndFullScreenReturns) {
 
 TEST_F(GameWindowTest, PageEventsChooseTheScriptTargetAndRightClicksReachIt) {
     Run([&](TestGameWindow& w) {
+        PumpUntil([&] { return LookupsDone(w); });
         FakeWebBrowser* page = FakeWebBrowser::ForHost(w.Browser()->Hwnd());
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(page->Load(L"about:blank"));
@@ -382,6 +419,7 @@ TEST_F(GameWindowTest, PageEventsChooseTheScriptTargetAndRightClicksReachIt) {
 
 TEST_F(GameWindowTest, ChatPageNamesTheGmButtonAndNewMessagesMakeItBlink) {
     Run([&](TestGameWindow& w) {
+        PumpUntil([&] { return LookupsDone(w); });  // the chat page loads once its address is in
         CGmChatWnd* chat = w.ChatWindow();
         ASSERT_NE(chat, nullptr);
         IDispatch* external = nullptr;
@@ -465,7 +503,7 @@ TEST_F(GameWindowTest, CloseQuestionsAnsweredWithCancelKeepTheWindow) {
     EXPECT_EQ(seen[1].text, L"Quit?");
 }
 
-TEST_F(GameWindowTest, AHostileServiceOnlyDelaysTheWindow) {
+TEST_F(GameWindowTest, AHostileServiceNeverHoldsUpTheWindow) {
     using Kind = CannedReply::Kind;
     CannedReply loop{Kind::Normal, 302, "", "Location: /platform/?again\r\n"};
     const struct Case {
@@ -488,13 +526,86 @@ TEST_F(GameWindowTest, AHostileServiceOnlyDelaysTheWindow) {
         m_server.Serve("/platform/7", reply);
         MessageBoxWatcher boxes;
         Run([&](TestGameWindow& w) {
-            // Every lookup gave up within its bound: the window is up, without their answers.
+            // The window is up at once, whatever the service does.
             EXPECT_STREQ(w.UserName(), "");
             EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4");
             EXPECT_TRUE(::IsWindowVisible(w.Hwnd()));
             ASSERT_NE(w.ChatWindow(), nullptr);
+            // A service that never answers is left waiting: the window
+            // closes with its lookups under way. The others end within
+            // their bounds, without answers.
+            if (c.reply.kind == Kind::Hang) return;
+            PumpUntil([&] { return LookupsDone(w); });
+            EXPECT_TRUE(LookupsDone(w));
+            EXPECT_STREQ(w.UserName(), "");
+            EXPECT_STREQ(w.ServerName(), "");
+            EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4");
         });
         EXPECT_TRUE(boxes.Seen().empty());  // a silent or senseless service is no status to report
+    }
+}
+
+TEST_F(GameWindowTest, LateAnswersShowAsTheyWouldHaveAtStartUp) {
+    const std::string account = "{\"errno\":\"0\",\"data\":{\"user_name\":\"\xe7\x8e\xa9\xe5\xae\xb6\","
+                                "\"gsurl\":\"http://127.0.0.1/chat.html\"}}";
+    for (auto& path : {"/platform/", "/platform/7"}) {
+        CannedReply reply;
+        reply.delayMs = 5000;
+        reply.body = std::string(path) == "/platform/7" ? "{\"servername\":\"S7\"}" : account;
+        m_server.Serve(path, reply);
+    }
+    MessageBoxWatcher boxes;
+    Run([&](TestGameWindow& w) {
+        EXPECT_TRUE(::IsWindowVisible(w.Hwnd()));
+        EXPECT_STREQ(w.UserName(), "");
+        EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4");
+        FakeWebBrowser* chatPage = FakeWebBrowser::ForHost(w.ChatWindow()->Browser()->Hwnd());
+        ASSERT_NE(chatPage, nullptr);
+        EXPECT_TRUE(chatPage->Calls().empty()) << "no chat page before its address";
+
+        // The game page completes before the server name comes.
+        FakeWebBrowser* page = FakeWebBrowser::ForHost(w.Browser()->Hwnd());
+        ASSERT_NE(page, nullptr);
+        const std::wstring gameUrl(m_gameUrl.begin(), m_gameUrl.end());
+        ASSERT_TRUE(page->Load(gameUrl));
+        EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4" "3\xb7\xfe");
+
+        PumpUntil([&] { return LookupsDone(w); });
+        ASSERT_TRUE(LookupsDone(w));
+        EXPECT_STREQ(w.UserName(), "\xcd\xe6\xbc\xd2");  // 玩家
+        EXPECT_STREQ(w.ServerName(), "S7");
+        EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4S73\xb7\xfe") << "the server name before the index, as ever";
+        int navigations = 0;
+        for (const DispatchCall& call : chatPage->Calls()) navigations += call.dispid == 104 ? 1 : 0;
+        EXPECT_EQ(navigations, 2) << "about:blank, then the chat page";
+    });
+    EXPECT_TRUE(boxes.Seen().empty());
+}
+
+TEST_F(GameWindowTest, ARefusingServiceIsToldOverTheShownWindowOncePerLookup) {
+    m_server.Serve("/platform/", {CannedReply::Kind::Normal, 500, "{}"});
+    m_server.Serve("/platform/7", {CannedReply::Kind::Normal, 500, "{}"});
+    MessageBoxWatcher boxes;
+    HWND window = nullptr;
+    Run([&](TestGameWindow& w) {
+        window = w.Hwnd();
+        // The boxes may still be open over the window when this returns:
+        // this check itself can run inside the first one's loop.
+        PumpUntil([&] { return LookupsDone(w); });
+        EXPECT_TRUE(LookupsDone(w));
+    });
+    auto seen = boxes.Seen();
+    ASSERT_EQ(seen.size(), 2u) << "the chat lookup's refusal stays quiet";
+    std::sort(seen.begin(), seen.end(),
+              [](const SeenMessageBox& a, const SeenMessageBox& b) { return a.text < b.text; });
+    std::vector<std::wstring> texts{seen[0].text, seen[1].text};
+    std::vector<std::wstring> expected{L"访问用户名url失败", L"访问当前服务器名失败"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(texts, expected);
+    for (const SeenMessageBox& box : seen) {
+        EXPECT_EQ(box.caption, L"测试");
+        EXPECT_EQ(box.owner, window);
+        EXPECT_TRUE(box.ownerVisible);
     }
 }
 

@@ -449,7 +449,7 @@ TEST_F(SkinButtonTest, CaptionIsDrawnInItsColourAndMovesWhenPressed) {
     EXPECT_EQ(checked.top, resting.top + 1);
 }
 
-TEST_F(SkinButtonTest, TheHoverTipIsMadeOnceAndGoesWithTheButton) {
+TEST_F(SkinButtonTest, TheHoverTipIsMadeOnTheFirstHoverOnceAndGoesWithTheButton) {
     auto tipText = [](HWND tip, HWND tool) {
         wchar_t text[64] = {};
         TTTOOLINFOW info{};
@@ -466,20 +466,22 @@ TEST_F(SkinButtonTest, TheHoverTipIsMadeOnceAndGoesWithTheButton) {
         Create(button, kPushStyle);
         EXPECT_EQ(button.TipWindow(), nullptr);
         button.SetHoverTip("first");
+        button.SetHoverTip("second");
+        EXPECT_EQ(button.TipWindow(), nullptr) << "no window until the mouse comes";
+
+        MoveTo(button, 30, 20);
+        EXPECT_TRUE(button.IsHovering());
         tip = button.TipWindow();
         ASSERT_NE(tip, nullptr);
         EXPECT_EQ(::GetWindow(tip, GW_OWNER), m_owner.Hwnd()) << "a child cannot own it; its window can";
         EXPECT_EQ(::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
-        EXPECT_EQ(tipText(tip, button.Hwnd()), L"first");
-
-        button.SetHoverTip("second");
-        EXPECT_EQ(button.TipWindow(), tip);
-        EXPECT_EQ(::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
         EXPECT_EQ(tipText(tip, button.Hwnd()), L"second");
 
-        // Mouse messages still reach the tip and the button.
-        MoveTo(button, 30, 20);
-        EXPECT_TRUE(button.IsHovering());
+        button.SetHoverTip("third");
+        MoveTo(button, 31, 21);
+        EXPECT_EQ(button.TipWindow(), tip);
+        EXPECT_EQ(::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+        EXPECT_EQ(tipText(tip, button.Hwnd()), L"third");
     }
     EXPECT_FALSE(::IsWindow(tip));
 
@@ -487,10 +489,18 @@ TEST_F(SkinButtonTest, TheHoverTipIsMadeOnceAndGoesWithTheButton) {
     CxSkinButton button;
     Create(button, kPushStyle);
     button.SetHoverTip("tip");
+    MoveTo(button, 30, 20);
     tip = button.TipWindow();
     ASSERT_TRUE(::IsWindow(tip));
     ::DestroyWindow(button.Hwnd());
     EXPECT_FALSE(::IsWindow(tip));
+
+    // A button without a tip never makes one.
+    Park();
+    CxSkinButton plain;
+    Create(plain, kPushStyle);
+    MoveTo(plain, 30, 20);
+    EXPECT_EQ(plain.TipWindow(), nullptr);
 }
 
 TEST_F(SkinButtonTest, PicturesBelongToTheButton) {

@@ -53,6 +53,8 @@ HWND FindMessageBox(DWORD pid) {
 
 SeenMessageBox Read(HWND box) {
     SeenMessageBox seen;
+    seen.owner = ::GetWindow(box, GW_OWNER);
+    seen.ownerVisible = seen.owner != nullptr && ::IsWindowVisible(seen.owner);
     // A box found while it is still being filled in is read again shortly after.
     for (int attempt = 0; attempt < 100; ++attempt) {
         seen.caption = TextOf(box);

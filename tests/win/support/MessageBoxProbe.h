@@ -15,6 +15,8 @@ namespace testing_support {
 struct SeenMessageBox {
     std::wstring caption;
     std::wstring text;
+    HWND owner = nullptr;       // the window the box was shown over
+    bool ownerVisible = false;  // ... and whether that window was on the screen then
 };
 
 // Reads the first message box of process `pid` that appears within

@@ -89,15 +89,20 @@ std::vector<ReceivedRequest> TestHttpServer::Requests() const {
 
 void TestHttpServer::Run() {
     const SOCKET listener = static_cast<SOCKET>(m_listener);
+    std::vector<std::thread> connections;
     while (!m_stop) {
         if (!Readable(listener, 10)) continue;
         const SOCKET client = ::accept(listener, nullptr, nullptr);
         if (client == INVALID_SOCKET) continue;
         const DWORD sendWait = 2000;
         ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendWait), sizeof sendWait);
-        Answer(client);
-        ::closesocket(client);
+        connections.emplace_back([this, client] {
+            Answer(client);
+            ::closesocket(client);
+        });
     }
+    // Every wait of a connection ends once m_stop is set.
+    for (std::thread& connection : connections) connection.join();
 }
 
 bool TestHttpServer::Linger(std::uintptr_t client, unsigned ms) const {

@@ -1,6 +1,8 @@
 #pragma once
-// A small HTTP server on 127.0.0.1 for one test: a thread of the test
-// program, one connection at a time, canned replies per path. It records
+// A small HTTP server on 127.0.0.1 for one test: threads of the test
+// program, each connection answered by one of its own (so that lookups made
+// at the same time wait for each other no more than they would on a real
+// service), canned replies per path. It records
 // what it receives, and every wait ends when the server is destroyed.
 #include <atomic>
 #include <cstdint>
