@@ -37,7 +37,7 @@ CGmChatWnd::CGmChatWnd(IGmChatOwner& owner)
     : m_pScriptObject(std::make_unique<GameDialogCallback>(owner.HostResolver())), m_pOwner(&owner) {}
 
 CGmChatWnd::~CGmChatWnd() {
-    m_lookup.Abort();
+    m_lookup.Release();
     m_pCloseButton.reset();
     m_page.Unbind();
     m_pBrowser.reset();
@@ -76,9 +76,12 @@ LRESULT CGmChatWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             OnChatLookupAnswer();
             return 0;
         case WM_DESTROY:
-            // No answer may come to a window that is going; by now it is
-            // off the screen, so the wait for the lookup is nobody's.
-            m_lookup.Stop();
+            // No answer may come to a window that is going. Nothing waits for
+            // the lookup: the game window's close button ends this window
+            // before it asks the player, and a request that a WinINet does
+            // not end at once (Wine's finishes a call blocked on a closed
+            // handle at its own time-out) would hold that question back.
+            m_lookup.Release();
             break;
         default: break;
     }

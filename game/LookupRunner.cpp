@@ -180,4 +180,9 @@ void LookupRunner::Stop() noexcept {
     m_threads.clear();
 }
 
+void LookupRunner::Release() noexcept {
+    Abort();
+    m_threads.clear();
+}
+
 }  // namespace game

@@ -67,6 +67,10 @@ public:
     // Abort, then wait for the threads, at most as long as a lookup may
     // take anyway. Safe to call more than once.
     void Stop() noexcept;
+    // Abort, and wait for nothing: each thread ends by itself within its
+    // lookup's own bound, holding its share of the mailbox. For a window that
+    // goes while its owner lives on and must not stop answering the player.
+    void Release() noexcept;
 
     struct Mailbox;
 

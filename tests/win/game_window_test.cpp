@@ -582,6 +582,32 @@ TEST_F(GameWindowTest, LateAnswersShowAsTheyWouldHaveAtStartUp) {
     EXPECT_TRUE(boxes.Seen().empty());
 }
 
+TEST_F(GameWindowTest, TheCloseButtonAsksAtOnceWhileTheChatLookupWaits) {
+    m_server.Serve("/platform/", {CannedReply::Kind::Hang});
+    m_server.Serve("/platform/7", {CannedReply::Kind::Hang});
+    MessageBoxWatcher boxes(IDCANCEL);
+    Run([&](TestGameWindow& w) {
+        ASSERT_NE(w.ChatWindow(), nullptr);
+        // The chat request is in and waiting for its answer.
+        PumpUntil([&] {
+            for (const ReceivedRequest& r : m_server.Requests())
+                if (r.line.find("type=2") != std::string::npos) return true;
+            return false;
+        });
+        EXPECT_FALSE(w.ChatWindow()->LookupDone());
+        // The close button ends the chat window, then asks. A wait for the
+        // chat lookup there would hold the question back until the
+        // request's own time-out (10 s without progress).
+        const ULONGLONG start = ::GetTickCount64();
+        ::SendMessageW(w.Hwnd(), WM_COMMAND, 185, 0);
+        EXPECT_LT(::GetTickCount64() - start, 5000u);
+        EXPECT_EQ(w.ChatWindow(), nullptr);
+        EXPECT_TRUE(::IsWindow(w.Hwnd()));
+    });
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_EQ(boxes.Seen()[0].text, L"Quit?");
+}
+
 TEST_F(GameWindowTest, ARefusingServiceIsToldOverTheShownWindowOncePerLookup) {
     m_server.Serve("/platform/", {CannedReply::Kind::Normal, 500, "{}"});
     m_server.Serve("/platform/7", {CannedReply::Kind::Normal, 500, "{}"});
