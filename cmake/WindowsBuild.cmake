@@ -54,9 +54,21 @@ target_link_options(win_tests PRIVATE ${GC_STATIC_RUNTIME})
 add_dependencies(win_tests GameClient)
 gc_strict(win_tests)
 
+# The whole-program tests can run a GameClient.exe built apart from the
+# tests: the shipped build, exactly as released.
+set(GC_CLIENT_UNDER_TEST "" CACHE FILEPATH "GameClient.exe for the whole-program tests (default: the one built here)")
+
 if(GC_WINDOWS_TESTS)
   add_test(NAME win_tests COMMAND win_tests)
   set_tests_properties(win_tests PROPERTIES TIMEOUT 900)
+  if(GC_CLIENT_UNDER_TEST)
+    set(client "${GC_CLIENT_UNDER_TEST}")
+    if(client MATCHES "^/")
+      # A path of the machine running Wine, whose drive Z: is that machine's root.
+      string(REPLACE "/" "\\" client "Z:${client}")
+    endif()
+    set_property(TEST win_tests APPEND PROPERTY ENVIRONMENT "GC_CLIENT_EXE=${client}")
+  endif()
 endif()
 
 # The start-up benchmark's own programs: the floor and the probe that times

@@ -127,9 +127,16 @@ std::wstring TestProgramFolder() {
     return folder.substr(0, folder.find_last_of(L"\\/"));
 }
 
+std::wstring ClientProgram() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = ::GetEnvironmentVariableW(L"GC_CLIENT_EXE", path, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) return std::wstring(path, length);
+    return TestProgramFolder() + L"\\GameClient.exe";
+}
+
 bool StartClient(const std::wstring& workDir, PROCESS_INFORMATION& process, const std::wstring& arguments,
                  const std::wstring& exe) {
-    const std::wstring program = exe.empty() ? TestProgramFolder() + L"\\GameClient.exe" : exe;
+    const std::wstring program = exe.empty() ? ClientProgram() : exe;
     std::wstring commandLine = L"\"" + program + L"\"";
     if (!arguments.empty()) commandLine += L" " + arguments;
     STARTUPINFOW startup{};
