@@ -59,7 +59,12 @@ lane32_binfmt_sweep() {
   done
 }
 
+# Registers the caller's entry and removes it on every way out: bash runs no
+# EXIT trap when a signal it has no trap for ends it.
 lane32_binfmt_on() {
+  trap lane32_binfmt_off EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   [ -e "$lane32_binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$lane32_binfmt"
   lane32_binfmt_sweep
   lane32_binfmt_name=gameclient-i386-$$

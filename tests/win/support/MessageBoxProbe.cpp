@@ -128,9 +128,15 @@ std::wstring TestProgramFolder() {
 }
 
 std::wstring ClientProgram() {
-    wchar_t path[MAX_PATH];
-    const DWORD length = ::GetEnvironmentVariableW(L"GC_CLIENT_EXE", path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) return std::wstring(path, length);
+    const DWORD size = ::GetEnvironmentVariableW(L"GC_CLIENT_EXE", nullptr, 0);
+    if (size > 1) {
+        std::wstring path(size, L'\0');
+        const DWORD length = ::GetEnvironmentVariableW(L"GC_CLIENT_EXE", path.data(), size);
+        if (length > 0 && length < size) {
+            path.resize(length);
+            return path;
+        }
+    }
     return TestProgramFolder() + L"\\GameClient.exe";
 }
 

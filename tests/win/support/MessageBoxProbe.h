@@ -47,8 +47,9 @@ struct ClientRun {
     std::vector<SeenMessageBox> boxes;
 };
 
-// Runs GameClient.exe (ClientProgram() unless `exe` is given) in `workDir`, answers up to `maxBoxes` message boxes with OK and waits
-// for the process to end.
+// Runs GameClient.exe (ClientProgram() unless `exe` is given) in
+// `workDir`, answers up to `maxBoxes` message boxes with OK and waits for
+// the process to end.
 ClientRun RunClient(const std::wstring& workDir, const std::wstring& arguments = L"", int maxBoxes = 3,
                     const std::wstring& exe = L"");
 
