@@ -54,14 +54,35 @@ target_link_options(win_tests PRIVATE ${GC_STATIC_RUNTIME})
 add_dependencies(win_tests GameClient)
 gc_strict(win_tests)
 
+# The whole-program tests can run a GameClient.exe built apart from the
+# tests: the shipped build, exactly as released.
+set(GC_CLIENT_UNDER_TEST "" CACHE FILEPATH "GameClient.exe for the whole-program tests (default: the one built here)")
+
 if(GC_WINDOWS_TESTS)
   add_test(NAME win_tests COMMAND win_tests)
   set_tests_properties(win_tests PROPERTIES TIMEOUT 900)
+  if(GC_CLIENT_UNDER_TEST)
+    set(client "${GC_CLIENT_UNDER_TEST}")
+    if(client MATCHES "^/")
+      # A path of the machine running Wine, whose drive Z: is that machine's root.
+      string(REPLACE "/" "\\" client "Z:${client}")
+    endif()
+    set_property(TEST win_tests APPEND PROPERTY ENVIRONMENT "GC_CLIENT_EXE=${client}")
+  endif()
   # The launcher as the X display shows it: read from the root window and
-  # driven with real pointer events, not through Wine's own window system.
+  # driven with real pointer events, not through Wine's own window system;
+  # in the Wine that runs this build's tests, on the program under test.
+  if(GC_CLIENT_UNDER_TEST)
+    set(on_screen_client "${GC_CLIENT_UNDER_TEST}")
+  else()
+    set(on_screen_client "$<TARGET_FILE:GameClient>")
+  endif()
   add_test(NAME launcher_on_screen
-    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/screen/launcher_on_screen.py $<TARGET_FILE:GameClient>)
+    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/screen/launcher_on_screen.py ${on_screen_client})
   set_tests_properties(launcher_on_screen PROPERTIES TIMEOUT 300)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set_property(TEST launcher_on_screen APPEND PROPERTY ENVIRONMENT "GC_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR}")
+  endif()
 endif()
 
 # The start-up benchmark's own programs: the floor and the probe that times

@@ -26,7 +26,9 @@ sys.path.insert(0, os.path.join(ROOT, "scripts"))
 from demo_art import encode_png  # noqa: E402
 
 CLIENT = None  # set from the command line
-WINE_RUN = os.path.join(ROOT, "scripts", "wine-run")
+# The Wine that runs the build under test: the host's (scripts/wine-run) or
+# the 32-bit lane's (scripts/wine32), as ctest hands it over.
+WINE_RUN = os.environ.get("GC_WINE_RUN") or os.path.join(ROOT, "scripts", "wine-run")
 TITLE = "OnScreenLauncher"
 
 PICTURE_SIZE = (480, 320)
@@ -159,8 +161,14 @@ class LauncherOnScreen(unittest.TestCase):
         process = subprocess.Popen(command, cwd=self.folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         def stop():
+            # Asked first: the lane's runner ends its prefix's processes and
+            # its emulator entry on a stop signal, not when killed.
             if process.poll() is None:
-                process.kill()
+                process.terminate()
+                try:
+                    process.wait(30)
+                except subprocess.TimeoutExpired:
+                    process.kill()
             process.wait(30)
         self.addCleanup(stop)
         return process

@@ -12,7 +12,7 @@ namespace {
 class Resources : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::wstring exe = testing_support::TestProgramFolder() + L"\\GameClient.exe";
+        const std::wstring exe = testing_support::ClientProgram();
         m_module = ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         ASSERT_NE(m_module, nullptr);
     }

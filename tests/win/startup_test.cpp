@@ -103,7 +103,7 @@ TEST(Startup, ReadsThePackageOfTheWorkingDirectoryOnly) {
     // A complete package beside a copy of the program, started from an empty folder.
     TempDir programDir, workDir;
     const std::wstring exe = programDir.File(L"GameClient.exe");
-    ASSERT_TRUE(::CopyFileW((TestProgramFolder() + L"\\GameClient.exe").c_str(), exe.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW(ClientProgram().c_str(), exe.c_str(), FALSE));
     programDir.Write(L"config.zip", BuildZipString(Without(MinimalPackage(), "config/main1.png")));
     const ClientRun run = RunClient(workDir.Path(), L"", 3, exe);
     ASSERT_TRUE(run.started);

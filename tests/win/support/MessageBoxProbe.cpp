@@ -129,9 +129,22 @@ std::wstring TestProgramFolder() {
     return folder.substr(0, folder.find_last_of(L"\\/"));
 }
 
+std::wstring ClientProgram() {
+    const DWORD size = ::GetEnvironmentVariableW(L"GC_CLIENT_EXE", nullptr, 0);
+    if (size > 1) {
+        std::wstring path(size, L'\0');
+        const DWORD length = ::GetEnvironmentVariableW(L"GC_CLIENT_EXE", path.data(), size);
+        if (length > 0 && length < size) {
+            path.resize(length);
+            return path;
+        }
+    }
+    return TestProgramFolder() + L"\\GameClient.exe";
+}
+
 bool StartClient(const std::wstring& workDir, PROCESS_INFORMATION& process, const std::wstring& arguments,
                  const std::wstring& exe) {
-    const std::wstring program = exe.empty() ? TestProgramFolder() + L"\\GameClient.exe" : exe;
+    const std::wstring program = exe.empty() ? ClientProgram() : exe;
     std::wstring commandLine = L"\"" + program + L"\"";
     if (!arguments.empty()) commandLine += L" " + arguments;
     STARTUPINFOW startup{};

@@ -49,18 +49,23 @@ struct ClientRun {
     std::vector<SeenMessageBox> boxes;
 };
 
-// Runs GameClient.exe (from beside the test program unless `exe` is given)
-// in `workDir`, answers up to `maxBoxes` message boxes with OK and waits
-// for the process to end.
+// Runs GameClient.exe (ClientProgram() unless `exe` is given) in
+// `workDir`, answers up to `maxBoxes` message boxes with OK and waits for
+// the process to end.
 ClientRun RunClient(const std::wstring& workDir, const std::wstring& arguments = L"", int maxBoxes = 3,
                     const std::wstring& exe = L"");
 
-// Starts GameClient.exe (from beside the test program unless `exe` is
-// given) in `workDir`, without arguments unless given; the caller closes the handles.
+// Starts GameClient.exe (ClientProgram() unless `exe` is given) in
+// `workDir`, without arguments unless given; the caller closes the handles.
 bool StartClient(const std::wstring& workDir, PROCESS_INFORMATION& process, const std::wstring& arguments = L"",
                  const std::wstring& exe = L"");
 
 // The folder holding the test program.
 std::wstring TestProgramFolder();
+
+// The GameClient.exe the whole-program tests run: the one named by the
+// environment variable GC_CLIENT_EXE (the shipped build, tested by a test
+// program built apart from it), else the one beside the test program.
+std::wstring ClientProgram();
 
 }  // namespace testing_support
