@@ -8,11 +8,13 @@
 // owned windows included, and the first per-pixel-alpha picture replaces the
 // frame's X window by a new one that starts on top. Wine then never restacks
 // the companion, because in its own z-order nothing moved (SetWindowPos to
-// the top is dropped as a no-op). Hiding and showing it again would restack
-// it, but through an unmap and a fresh surface to paint: the buttons vanish
-// for tens of milliseconds. A real move in Wine's z-order is what Wine does
-// pass on to X as a raise, without an unmap, in the same breath as the
-// owner's own raise.
+// the top is dropped as a no-op). Hiding it and showing it again without
+// activating it maps its X window anew on top. That costs an unmap and a
+// repaint: the buttons are gone for some milliseconds (5 to 23 measured under
+// Wine 8) each time the frame is activated. A cheaper trick, letting the
+// companion go of its owner and moving it below and back above it, restacks
+// it under Wine 8 but not under Wine 10, which the 32-bit lane runs; the
+// launcher's on-screen test checks both.
 //
 // Clicks need nothing of their own: the X server hands each click to the X
 // window under it by the windows' shapes (Wine shapes the companion's X

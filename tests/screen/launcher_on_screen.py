@@ -173,6 +173,13 @@ class LauncherOnScreen(unittest.TestCase):
         self.addCleanup(stop)
         return process
 
+    @staticmethod
+    def common_place():
+        """The one place of frame and page dialog, or None while they are apart
+        (the page follows the frame a moment later while it is dragged)."""
+        places = {(x, y) for _, x, y, _, _ in x_windows(TITLE)}
+        return places.pop() if len(places) == 1 else None
+
     def launcher_origin(self):
         """Where the frame and the page dialog are, which must be one place."""
         places = {(x, y, w, h) for _, x, y, w, h in x_windows(TITLE)}
@@ -238,7 +245,8 @@ class LauncherOnScreen(unittest.TestCase):
             pointer_to(start[0] + shift[0] * step // 10, start[1] + shift[1] * step // 10)
         time.sleep(0.2)
         run("xdotool", "mouseup", "1")
-        moved = wait_until(lambda: self.launcher_origin() != self.origin and self.launcher_origin(), 10)
+        wait_until(lambda: self.common_place() not in (None, self.origin), 10)
+        moved = self.launcher_origin()
         self.assertEqual(moved, (self.origin[0] + shift[0], self.origin[1] + shift[1]))
         self.origin = moved
         self.assert_launcher_shown("after the drag")
