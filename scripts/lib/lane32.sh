@@ -14,7 +14,7 @@ GC_ROOT=${GC_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 GC_LANE32_DIR=${GC_LANE32_DIR:-$GC_ROOT/build/lane32}
 GC_WINE32_PREFIX=${GC_WINE32_PREFIX:-$GC_ROOT/build/wine32prefix}
 lane32_tree=$GC_LANE32_DIR/root
-lane32_marker=$GC_LANE32_DIR/.ready-1
+lane32_marker=$GC_LANE32_DIR/.ready-2
 lane32_binfmt=/proc/sys/fs/binfmt_misc
 
 lane32_ready() { [ -f "$lane32_marker" ]; }

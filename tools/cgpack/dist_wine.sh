@@ -78,20 +78,7 @@ install="$work/安装目录"
 status=0
 (cd "$work" && "$wine" GameSetup.exe /S "/D=$(windows_path "$install")") > "$work/setup.txt" 2>&1 || status=$?
 cat "$work/setup.txt"
-if [ "$status" -ne 0 ]; then
-  # NSIS setup programs carry no relocations: they load at 0x400000 or not at
-  # all. In the 32-bit lane that address is taken before Wine starts: qemu-i386
-  # maps the first ELF it loads (Debian's Wine loader, a PIE, or ld.so) at
-  # 0x400000, and Debian's Wine has no preloader to keep the range free. The
-  # lane can run relocatable programs (the client) but no setup program; the
-  # install flow itself is checked in the 64-bit run. Said as a skip, not a
-  # pass; any other failure fails.
-  if [ "$bits" = 32 ] && grep -q 'c0000018' "$work/setup.txt"; then
-    echo "skipped: the 32-bit lane cannot place a setup program at its fixed base 0x400000 (status c0000018)"
-    exit 77
-  fi
-  fail "the setup program ended with status $status"
-fi
+[ "$status" -eq 0 ] || fail "the setup program ended with status $status"
 for f in GameClient.exe config.zip game.ico uninstall.exe; do [ -f "$install/$f" ] || fail "$f was not installed"; done
 cmp -s "$install/GameClient.exe" "$client" || fail "the installed GameClient.exe is not the shipped one"
 cmp -s "$install/config.zip" "$work/config.zip" || fail "the installed config.zip is not the package"
