@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "framework/Lock.h"
+
 namespace framework {
 namespace {
 
@@ -69,34 +71,30 @@ std::string RedirectTarget(HINTERNET request, DWORD status, const std::string& f
 }  // namespace
 
 void HttpAbort::Abort() noexcept {
-    ::AcquireSRWLockExclusive(&m_lock);
-    m_aborted = true;
-    const HINTERNET request = std::exchange(m_request, nullptr);
-    ::ReleaseSRWLockExclusive(&m_lock);
+    HINTERNET request = nullptr;
+    {
+        const ExclusiveLock hold(m_lock);
+        m_aborted = true;
+        request = std::exchange(m_request, nullptr);
+    }
     if (request != nullptr) ::InternetCloseHandle(request);
 }
 
 bool HttpAbort::Aborted() const noexcept {
-    ::AcquireSRWLockShared(&m_lock);
-    const bool aborted = m_aborted;
-    ::ReleaseSRWLockShared(&m_lock);
-    return aborted;
+    const SharedLock hold(m_lock);
+    return m_aborted;
 }
 
 bool HttpAbort::Watch(HINTERNET request) noexcept {
-    ::AcquireSRWLockExclusive(&m_lock);
-    const bool watching = !m_aborted;
-    if (watching) m_request = request;
-    ::ReleaseSRWLockExclusive(&m_lock);
-    return watching;
+    const ExclusiveLock hold(m_lock);
+    if (m_aborted) return false;
+    m_request = request;
+    return true;
 }
 
 bool HttpAbort::Unwatch() noexcept {
-    ::AcquireSRWLockExclusive(&m_lock);
-    const bool ours = m_request != nullptr;
-    m_request = nullptr;
-    ::ReleaseSRWLockExclusive(&m_lock);
-    return ours;
+    const ExclusiveLock hold(m_lock);
+    return std::exchange(m_request, nullptr) != nullptr;
 }
 
 HttpSession::HttpSession(const HttpLimits& limits, HttpAbort* abort) noexcept

@@ -3,25 +3,14 @@
 #include <process.h>
 
 #include <cstdint>
-
 #include <cstring>
 #include <utility>
 
+#include "framework/Lock.h"
+
 namespace game {
-namespace {
 
-class ExclusiveLock {
-public:
-    explicit ExclusiveLock(SRWLOCK& lock) noexcept : m_lock(lock) { ::AcquireSRWLockExclusive(&m_lock); }
-    ~ExclusiveLock() { ::ReleaseSRWLockExclusive(&m_lock); }
-    ExclusiveLock(const ExclusiveLock&) = delete;
-    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-
-private:
-    SRWLOCK& m_lock;
-};
-
-}  // namespace
+using framework::ExclusiveLock;
 
 // Shared by the runner and its threads: whichever lets go last frees it, so
 // a thread that outlives its window still has somewhere to put its answer.
