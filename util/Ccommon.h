@@ -1,12 +1,13 @@
 #pragma once
 // Shared text helpers of the windows: the signature digest and, on Windows,
 // the conversions of page and reply text into the system's OEM code page.
+#include <string>
 
 class Ccommon {
 public:
-    // The digest lives in one buffer shared by all callers and is overwritten
-    // by the next call: copy it at once.
-    const char* Md5Hex(const char* text);
+    // The lookups sign on threads of their own, at the same time: each
+    // digest is its caller's own, never a buffer the next call overwrites.
+    std::string Md5Hex(const char* text) const;
 };
 
 #ifdef _WIN32

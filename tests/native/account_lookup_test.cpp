@@ -2,9 +2,12 @@
 // addresses and the rules that accept or refuse a reply.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "config/LauncherConfig.h"
 #include "game/AccountLookup.h"
@@ -67,6 +70,37 @@ TEST(SignedUrl, EmptySettingsSignTheTypeAndHashAlone) {
     EXPECT_EQ(game::SignedText(g, '1'), "1#");
     EXPECT_EQ(game::BuildSignedUrl(g, '1'), "?platform=&gkey=&skey=&type=1&sign=8e9046f423a377b95ffcc66909f666fb");
     EXPECT_EQ(game::BuildSignedUrl(g, '2'), "?platform=&gkey=&skey=&type=2&sign=7788a16e2193b04eaaee5ea73b6324ae");
+}
+
+// The user-name and chat lookups run on threads of their own and sign at the
+// same time: each address must carry its own signature, however the threads
+// interleave. Several signers with different keys, each checking every
+// address it builds against the one built before the threads started.
+TEST(SignedUrl, LookupsSigningAtOnceEachGetTheirOwnSignature) {
+    constexpr int kSigners = 4;
+    constexpr int kRounds = 20000;
+    std::vector<config::GlobalSettings> settings;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kSigners; ++i) {
+        const std::string key = "K" + std::to_string(i);
+        settings.push_back(Settings("http://p.example/api", "qq", "g1", "s12", key.c_str()));
+        expected.push_back(game::BuildSignedUrl(settings.back(), i % 2 ? '2' : '1'));
+    }
+    std::atomic<int> ready{0};
+    std::vector<int> wrong(kSigners, 0);
+    std::vector<std::thread> signers;
+    for (int i = 0; i < kSigners; ++i) {
+        signers.emplace_back([&, i] {
+            // All start together, so that the signing overlaps from the first round.
+            ++ready;
+            while (ready.load() < kSigners) std::this_thread::yield();
+            for (int round = 0; round < kRounds; ++round) {
+                if (game::BuildSignedUrl(settings[i], i % 2 ? '2' : '1') != expected[i]) ++wrong[i];
+            }
+        });
+    }
+    for (std::thread& signer : signers) signer.join();
+    for (int i = 0; i < kSigners; ++i) EXPECT_EQ(wrong[i], 0) << "signer " << i << " of " << kRounds << " rounds";
 }
 
 TEST(SignedUrl, LongSettingsGiveTheWholeAddressAndNeverTheSignKey) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "util/Ccommon.h"
@@ -28,14 +27,14 @@ const Vector kRfc1321[] = {
 TEST(Md5Hex, MatchesRfc1321Vectors) {
     for (const Vector& v : kRfc1321) {
         Ccommon common;
-        EXPECT_STREQ(common.Md5Hex(v.text), v.digest) << '"' << v.text << '"';
+        EXPECT_EQ(common.Md5Hex(v.text), v.digest) << '"' << v.text << '"';
     }
 }
 
 TEST(Md5Hex, HashesTheBytesAsTheyAreAcrossBlockBoundaries) {
     // GBK bytes of a Chinese text are hashed unconverted.
     Ccommon common;
-    EXPECT_STREQ(common.Md5Hex("\xb7\xfe"), util::Md5HexOf("\xb7\xfe", 2).c_str());
+    EXPECT_EQ(common.Md5Hex("\xb7\xfe"), util::Md5HexOf("\xb7\xfe", 2));
     // Feeding in pieces gives the same digest as one update, whatever the split.
     const std::string text(200, 'x');
     for (std::size_t split : {0u, 1u, 55u, 56u, 63u, 64u, 65u, 128u, 199u}) {
@@ -46,13 +45,12 @@ TEST(Md5Hex, HashesTheBytesAsTheyAreAcrossBlockBoundaries) {
     }
 }
 
-TEST(Md5Hex, SharesOneBufferBetweenCalls) {
-    Ccommon common;
-    const char* first = common.Md5Hex("abc");
-    const char* second = common.Md5Hex("a");
-    EXPECT_EQ(first, second);
-    EXPECT_STREQ(first, "0cc175b9c0f1b6a831c399e269772661");
-    EXPECT_EQ(std::strlen(first), 32u);
+TEST(Md5Hex, EachDigestIsTheCallersOwn) {
+    const Ccommon common;
+    const std::string first = common.Md5Hex("abc");
+    const std::string second = common.Md5Hex("a");
+    EXPECT_EQ(first, "900150983cd24fb0d6963f7d28e17f72") << "a later call leaves an earlier digest as it was";
+    EXPECT_EQ(second, "0cc175b9c0f1b6a831c399e269772661");
 }
 
 }  // namespace
