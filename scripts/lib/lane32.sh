@@ -19,6 +19,34 @@ lane32_binfmt=/proc/sys/fs/binfmt_misc
 
 lane32_ready() { [ -f "$lane32_marker" ]; }
 
+# Refuses a lane folder that cannot be one, before anything is made, locked
+# or removed in it: a relative path, /, a folder right below / or inside the
+# system's own, a path with a colon (binfmt_misc's fields are separated by
+# colons) or a control character. Then makes GC_LANE32_DIR and the paths
+# below it canonical (links and .. resolved), so that every later check sees
+# the folder rm would see.
+lane32_check_dir() {
+  local dir=$GC_LANE32_DIR canonical
+  case $dir in
+    /*) ;;
+    *) echo "lane32: GC_LANE32_DIR must be an absolute path, not '$dir'" >&2; return 1 ;;
+  esac
+  canonical=$(realpath -m -- "$dir") || { echo "lane32: GC_LANE32_DIR='$dir' cannot be resolved" >&2; return 1; }
+  case $canonical in
+    *[[:cntrl:]:]*)
+      echo "lane32: GC_LANE32_DIR='$dir' holds a colon or a control character" >&2; return 1 ;;
+    /proc/* | /sys/* | /dev/* | /run/* | /boot/* | /etc/* | /usr/* | /bin/* | /sbin/* | /lib/* | /lib32/* | /lib64/* | /libx32/*)
+      echo "lane32: GC_LANE32_DIR='$dir' is inside a system folder ($canonical)" >&2; return 1 ;;
+  esac
+  if [ -z "${canonical%/*}" ]; then
+    echo "lane32: GC_LANE32_DIR='$dir' is / or a folder right below it ($canonical); give a folder of its own" >&2
+    return 1
+  fi
+  GC_LANE32_DIR=$canonical
+  lane32_tree=$GC_LANE32_DIR/root
+  lane32_marker=$GC_LANE32_DIR/.ready-2
+}
+
 # Runs a command inside the tree, in a mount namespace of its own so that
 # every mount below vanishes with its last process, whatever way it ends.
 # The host's own folders (/work, /tmp with the X socket, /root, /home, ...)
