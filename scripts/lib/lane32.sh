@@ -75,27 +75,65 @@ exec chroot "$tree" /usr/bin/env PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/
 '
 
 # binfmt_misc: i386 ELF programs run by the tree's qemu-i386. The entry is
-# machine-wide, so each lane command registers one of its own (named after
-# its process) and removes it when it ends; entries whose process is gone
-# (killed without its traps) are swept at the next registration.
+# machine-wide, and so is binfmt_misc for every container sharing this
+# kernel: each lane command registers one of its own, named after its PID
+# namespace and its process (gameclient-i386-NAMESPACE-PID), and removes it
+# when it ends. Entries whose process is gone (killed by a signal no trap
+# sees) are swept at the next registration, but only this namespace's:
+# kill -0 cannot see another namespace's processes, so their entries are
+# theirs to sweep.
+lane32_binfmt_prefix=gameclient-i386-
+
+# This PID namespace's inode number (/proc/self/ns/pid reads pid:[NUMBER]).
+lane32_pidns() {
+  local ns
+  ns=$(readlink /proc/self/ns/pid 2>/dev/null) || ns=
+  ns=${ns#pid:[}
+  ns=${ns%]}
+  case $ns in ''|*[!0-9]*) echo 0 ;; *) echo "$ns" ;; esac
+}
+
 lane32_binfmt_sweep() {
-  local entry pid
-  for entry in "$lane32_binfmt"/gameclient-i386-*; do
+  local entry name pid mine
+  mine=$(lane32_pidns)
+  for entry in "$lane32_binfmt/$lane32_binfmt_prefix"*; do
     [ -e "$entry" ] || continue
-    pid=${entry##*-}
+    name=${entry##*/"$lane32_binfmt_prefix"}
+    case $name in
+      "$mine"-*) pid=${name#"$mine"-} ;;
+      *-*) continue ;;  # another namespace's
+      *)
+        # Named by older scripts after the process alone, with no namespace:
+        # swept only when it runs this very lane's emulator, so made by a
+        # clone sharing this tree; its process is looked for here.
+        pid=$name
+        [ "$(sed -n 's/^interpreter //p' "$entry" 2>/dev/null)" = "$lane32_tree/usr/bin/qemu-i386" ] || continue ;;
+    esac
+    case $pid in ''|*[!0-9]*) continue ;; esac
     kill -0 "$pid" 2>/dev/null || echo -1 >"$entry" 2>/dev/null || true
   done
 }
 
-# Registers the caller's entry and removes it on every way out: bash runs no
-# EXIT trap when a signal it has no trap for ends it.
+# Every signal that ends a shell by default and can be caught, and QUIT
+# (which bash ignores, while the programs it runs end by it), each through
+# `$1 STATUS` with the status a shell gives for it: the way out is the
+# script's own, whether or not the shell runs its EXIT trap when a signal it
+# has no trap for ends it (bash 5.2 does). SIGKILL is left to the sweep.
+lane32_trap_signals() {
+  local sig
+  for sig in HUP INT QUIT PIPE ALRM TERM USR1 USR2; do
+    # shellcheck disable=SC2064  # the status is fixed now, once
+    trap "$1 $((128 + $(kill -l "$sig")))" "$sig"
+  done
+}
+
+# Registers the caller's entry and removes it on every way out.
 lane32_binfmt_on() {
   trap lane32_binfmt_off EXIT
-  trap 'exit 130' INT
-  trap 'exit 143' TERM
+  lane32_trap_signals exit
   [ -e "$lane32_binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$lane32_binfmt"
   lane32_binfmt_sweep
-  lane32_binfmt_name=gameclient-i386-$$
+  lane32_binfmt_name=$lane32_binfmt_prefix$(lane32_pidns)-$$
   [ -e "$lane32_binfmt/$lane32_binfmt_name" ] && return 0
   # qemu's own magic and mask for i386 executables and shared objects; F
   # opens the emulator now (it need not exist inside the tree's chroot view
