@@ -56,6 +56,14 @@ lane32_check_dir() {
 lane32_enter() {
   unshare --mount --propagation private -- bash -c "$lane32_mounts" lane32 "$lane32_tree" "$PWD" "$@"
 }
+# As lane32_enter, in place of the calling (sub)shell, and ends once the
+# Windows program it runs and every process that program started have ended;
+# not the processes Wine runs for the prefix itself, which every program in
+# it shares (lane32_wait.py).
+lane32_exec_waiting() {
+  exec python3 "$GC_ROOT/scripts/lib/lane32_wait.py" \
+    unshare --mount --propagation private -- bash -c "$lane32_mounts" lane32 "$lane32_tree" "$PWD" "$@"
+}
 lane32_mounts='
 set -e
 tree=$1 cwd=$2; shift 2
