@@ -20,6 +20,17 @@ gc_strict(native_tests)
 add_test(NAME native_tests COMMAND native_tests)
 add_test(NAME demo_tests COMMAND python3 -m unittest discover -s ${CMAKE_CURRENT_SOURCE_DIR}/tests/demo -v)
 
+# The 32-bit lane's scripts: what lane32-setup removes and refuses, the
+# emulator's binfmt_misc entries, and what scripts/wine32 waits for. Skipped
+# (77) where they cannot run: without root, user namespaces or the lane.
+foreach(script lane32_setup lane32_binfmt)
+  add_test(NAME ${script} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/scripts/${script}_test.sh)
+  set_tests_properties(${script} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endforeach()
+add_test(NAME wine32_waits
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/scripts/wine32_waits_test.sh ${CMAKE_CURRENT_BINARY_DIR}/wine32_waits)
+set_tests_properties(wine32_waits PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 2400)
+
 # The package reader's benchmark; scripts/bench builds it without the sanitizers.
 find_package(benchmark QUIET)
 if(benchmark_FOUND)
