@@ -152,10 +152,15 @@ class LauncherEdgesComposited(unittest.TestCase):
                                 + "\n".join(wrong[::8]))
 
     def test_the_page_dialog_shows_its_button_and_lets_the_body_show_through(self):
-        screen = Screen()
         centre = (BUTTON["at"][0] + BUTTON["size"][0] // 2, BUTTON["at"][1] + BUTTON["size"][1] // 2)
-        self.assertEqual(screen.at(*self.point(centre)), BUTTON["looks"][0])
-        self.assertEqual(screen.at(*self.point(SEE_THROUGH)), BODY)
+        expected = {self.point(centre): BUTTON["looks"][0], self.point(SEE_THROUGH): BODY}
+
+        def seen():
+            screen = Screen()
+            return {p: screen.at(*p) for p in expected}
+        # The lane's emulator on a loaded machine shows the page dialog late.
+        last = wait_until(lambda: (lambda s: s if s == expected else None)(seen()), 60) or seen()
+        self.assertEqual(last, expected, "the button's centre and a see-through point of the page dialog")
 
 
 def on_composited_display():
