@@ -277,8 +277,10 @@ class LauncherOnScreen(unittest.TestCase):
         boxes = wait_until(settled_box, 60)
         self.assertTrue(boxes, "the close button's question never appeared on the display")
         _, x, y, width, height = boxes[0]
-        # Points inside the box, away from its edges, and how the box shows there.
-        probes = [(x + width * fx // 4, y + height * fy // 4) for fx in (1, 2, 3) for fy in (1, 2, 3)]
+        # Points inside the box, away from its edges and below its caption
+        # (whose colour follows the activation, which the frame takes), and
+        # how the box shows there.
+        probes = [(x + width * fx // 4, y + height * fy // 8) for fx in (1, 2, 3) for fy in (4, 5, 6)]
         pointer_to(*POINTER_REST)
 
         def box_seen():
