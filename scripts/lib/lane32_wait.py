@@ -6,7 +6,8 @@ and every process that program started has ended too.
 
 Exits with the command's status (128 + N when signal N ended it). TERM, HUP,
 INT, QUIT, ALRM, USR1 and USR2 end the program and what it started, and this
-with them.
+with them; so does the end of the process that started this one, killed
+without a chance to pass a signal on.
 
 Wine starts every Windows process through a double fork, so a program's
 children are orphans from their first moment. As a child subreaper this
@@ -21,6 +22,7 @@ import os
 import signal
 import sys
 
+PR_SET_PDEATHSIG = 1
 PR_SET_CHILD_SUBREAPER = 36
 
 # Wine's own programs that run for the prefix as long as it is up, in its
@@ -114,6 +116,10 @@ def main():
 
     for signum in STOP_SIGNALS:
         signal.signal(signum, stop)
+    parent = os.getppid()
+    libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
+    if os.getppid() != parent:
+        return 128 + signal.SIGTERM
     # Python ignores these two for itself; the program gets them as a shell
     # would give them.
     program = os.posix_spawnp(sys.argv[1], sys.argv[1:], os.environ, setsigdef=(signal.SIGPIPE, signal.SIGXFSZ))

@@ -9,7 +9,8 @@
 #      its own status;
 #   3. once what the first started ends, the first returns with its status,
 #      while the long one still runs;
-#   4. a stop signal ends the long one's program, and nothing else.
+#   4. a stop signal ends the long one's program, and nothing else; so
+#      does killing a wine32 outright (SIGKILL).
 # Runs in a prefix of its own; exits 77 (skipped) without the lane or root.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -41,8 +42,9 @@ trap cleanup EXIT
 # The Unix process of a ping of this run, by its count: in this prefix, not
 # the cmd that starts it. Wherever it is in the process tree: a program's
 # children are orphans under Wine.
-first_count=$((1000000 + $$ * 2))
+first_count=$((1000000 + $$ * 3))
 long_count=$((first_count + 1))
+killed_count=$((first_count + 2))
 program_of() {
   local proc
   for proc in /proc/[0-9]*; do
@@ -78,7 +80,11 @@ await_program "$first" "$first_count"
 "$wine32" 'C:\windows\syswow64\ping.exe' -n "$long_count" 127.0.0.1 </dev/null >/dev/null &
 long=$!
 running+=("$long")
+"$wine32" 'C:\windows\syswow64\ping.exe' -n "$killed_count" 127.0.0.1 </dev/null >/dev/null &
+killed=$!
+running+=("$killed")
 await_program "$long" "$long_count"
+await_program "$killed" "$killed_count"
 status=0
 timeout "$bound" "$wine32" 'C:\windows\syswow64\cmd.exe' /c 'exit 3' </dev/null || status=$?
 [ "$status" -eq 3 ] || fail "the short program returned $status, not its own 3 (124: it waited for the others)"
@@ -106,8 +112,16 @@ if returned_within "$long" "$bound"; then
   wait "$long" || status=$?
   [ "$status" -eq 143 ] || fail "the stopped one returned $status, not 143"
   [ -z "${ping:-}" ] || ! kill -0 "$ping" 2>/dev/null || fail "the stopped one's program still runs"
+  program_of "$killed_count" >/dev/null || fail "stopping one ended another one's program"
 else
   fail "the stopped one did not return"
+fi
+
+# A wine32 killed outright takes its program with it, nothing else.
+ping=$(program_of "$killed_count") || true
+{ kill -s KILL "$killed"; wait "$killed" || true; } 2>/dev/null
+if [ -n "${ping:-}" ]; then
+  returned_within "$ping" "$bound" || fail "the program of a killed wine32 still runs"
 fi
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
