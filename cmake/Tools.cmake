@@ -33,6 +33,7 @@ if(NOT WIN32)
     tools/cgpack/PngCodec.cpp
     tools/cgpack/Preview.cpp
     tools/cgpack/Raster.cpp
+    tools/cgpack/TextEngine.cpp
     tools/cgpack/TextPainter.cpp
   )
   target_link_libraries(cgpack_release PUBLIC cgpack_lib PNG::PNG Freetype::Freetype)

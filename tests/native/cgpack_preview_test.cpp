@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -104,7 +106,7 @@ struct Package {
         const std::vector<std::uint8_t> zip = testing_support::BuildZip(entries);
         cgpack::TextPainter text;
         std::string error;
-        EXPECT_TRUE(text.Open(cgpack::kDefaultFont, error)) << error;
+        EXPECT_TRUE(text.Open("", error)) << error;
         return cgpack::MakePreview(zip.data(), zip.size(), cgpack::PreviewOptions(), text);
     }
 };
@@ -281,14 +283,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, CgpackPreviewProblem, ::testing::ValuesIn(kProbl
                          });
 
 TEST(CgpackPreview, AnAbsurdRestoredSizeIsListedNotDrawn) {
+    // Too wide for any screen, and a square no wider than a picture may be but
+    // with four times the pixels (a 1 GiB canvas).
+    const struct {
+        const char* setting;
+        const char* size;
+    } cases[] = {{"minGameWidth=100000\nminGameHeight=600", "100000 x 600"},
+                 {"minGameWidth=16384\nminGameHeight=16384", "16384 x 16384"}};
+    for (const auto& c : cases) {
+        Package package;
+        package.Replace("minGameWidth=800\nminGameHeight=600", c.setting);
+        const cgpack::Preview preview = package.Draw();
+        ASSERT_TRUE(preview.ok) << preview.error;
+        ASSERT_EQ(preview.findings.size(), 1u) << Listing(preview);
+        EXPECT_EQ(preview.findings[0].line, 9);
+        EXPECT_NE(preview.findings[0].message.find(c.size), std::string::npos) << preview.findings[0].message;
+        for (const cgpack::PreviewPicture& p : preview.pictures) EXPECT_NE(p.name, "game-restored.png");
+    }
+}
+
+// Settings at the ends of what a decimal reads as: every picture is still
+// drawn, at once, and what lands nowhere near the window is listed.
+TEST(CgpackPreview, SettingsAtTheEndsOfTheIntegerRangeAreDrawnClippedAndListed) {
     Package package;
-    package.Replace("minGameWidth=800", "minGameWidth=100000");
+    package.Replace("gameButtonCount=1", "gameButtonCount=2\nlogx=2147483647");
+    package.Replace("[gamebutton1]\nx=-100\ny=5", "[gamebutton1]\nx=-100\ny=-99999999999");
+    package.document += "[gamebutton2]\nx=2147483647\ny=5\ntype=13\nimage=9\n";
+    // A page two thousand million pixels a side, outlined along the picture's edges.
+    package.Replace("x=10\ny=60\nwidth=100\nheight=50", "x=10\ny=60\nwidth=2000000000\nheight=2000000000");
     const cgpack::Preview preview = package.Draw();
     ASSERT_TRUE(preview.ok) << preview.error;
-    ASSERT_EQ(preview.findings.size(), 1u) << Listing(preview);
-    EXPECT_EQ(preview.findings[0].line, 9);
-    EXPECT_NE(preview.findings[0].message.find("100000 x 600"), std::string::npos) << preview.findings[0].message;
-    for (const cgpack::PreviewPicture& p : preview.pictures) EXPECT_NE(p.name, "game-restored.png");
+    ASSERT_EQ(preview.pictures.size(), 4u);
+    const char* const expected[] = {
+        "the page of [link2] at (10,60)-(2000000010,2000000060) reaches beyond config/main1.png (200 x 150)",
+        "the logo at (2147483647,0)-(2147483655,8) lies outside the maximised window (1280 x 1024)",
+        "the logo at (2147483647,0)-(2147483655,8) lies outside the restored window (800 x 600)",
+        "[gamebutton1] at (1180,-2147483648)-(1200,-2147483638) lies outside the maximised window (1280 x 1024)",
+        "[gamebutton1] at (694,-2147483648)-(714,-2147483638) lies outside the restored window (800 x 600)",
+    };
+    EXPECT_EQ(preview.findings.size(), std::size(expected)) << Listing(preview);
+    for (const char* says : expected) {
+        const bool listed = std::any_of(preview.findings.begin(), preview.findings.end(), [&](const cgpack::Finding& f) {
+            return f.severity == cgpack::Severity::Warning && f.message.find(says) != std::string::npos;
+        });
+        EXPECT_TRUE(listed) << says << "\n" << Listing(preview);
+    }
+    const Raster launcher = ReadBack(preview, "launcher.png");
+    EXPECT_TRUE(PixelIs(launcher, 10, 60, kRed));
+    EXPECT_TRUE(PixelIs(launcher, 199, 60, kRed));
+    EXPECT_TRUE(PixelIs(launcher, 10, 149, kRed));
+    EXPECT_TRUE(PixelIs(launcher, 199, 149, Rgba{0x33, 0x66, 0x99, 255}));
 }
 
 TEST(CgpackPreview, APackageTheClientDoesNotStartWithIsRefused) {

@@ -17,6 +17,7 @@
 #include "config/SettingsDocument.h"
 #include "tools/cgpack/PackageBuild.h"
 #include "tools/cgpack/PackageCheck.h"
+#include "tools/cgpack/Raster.h"
 #include "tools/cgpack/SettingsDump.h"
 #include "tools/cgpack/TextCodec.h"
 #ifndef _WIN32
@@ -59,7 +60,7 @@ struct Options {
 bool ParseSize(const std::string& text, int& width, int& height) {
     int w = 0, h = 0;
     char tail = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384) {
+    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || !cgpack::PictureSizeAllowed(w, h)) {
         return false;
     }
     width = w;
@@ -180,7 +181,7 @@ int Preview(const Options& options) {
     }
     cgpack::TextPainter text;
     std::string error;
-    if (!text.Open(options.font.empty() ? cgpack::kDefaultFont : options.font, error)) {
+    if (!text.Open(options.font, error)) {
         std::cerr << "cgpack: " << error << "\n";
         return 2;
     }
