@@ -1,5 +1,5 @@
-// cgpack: builds, checks and shows the configuration package config.zip; on
-// Linux it also draws its preview and makes the players' setup program.
+// cgpack: builds, checks, shows and previews the configuration package
+// config.zip; on Linux it also makes the players' setup program.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,13 +17,12 @@
 #include "config/SettingsDocument.h"
 #include "tools/cgpack/PackageBuild.h"
 #include "tools/cgpack/PackageCheck.h"
-#include "tools/cgpack/Raster.h"
+#include "tools/cgpack/PngCodec.h"
+#include "tools/cgpack/Preview.h"
 #include "tools/cgpack/SettingsDump.h"
 #include "tools/cgpack/TextCodec.h"
 #ifndef _WIN32
 #include "tools/cgpack/Dist.h"
-#include "tools/cgpack/PngCodec.h"
-#include "tools/cgpack/Preview.h"
 #endif
 
 namespace {
@@ -34,7 +33,7 @@ constexpr char kUsage[] =
     "usage: cgpack build DIR -o config.zip [--encoding gbk|none]\n"
     "       cgpack check config.zip\n"
     "       cgpack show config.zip [--encoding gbk|none]\n"
-    "       cgpack preview config.zip -o DIR [--work-area WxH] [--font FILE]\n"
+    "       cgpack preview config.zip -o DIR [--work-area WxH] [--font FONT]\n"
     "       cgpack dist config.zip -o GameSetup.exe --name NAME [--exe PATH] [--icon ICO]\n";
 
 int Usage() {
@@ -171,7 +170,6 @@ int Show(const Options& options) {
     return 0;
 }
 
-#ifndef _WIN32
 int Preview(const Options& options) {
     if (options.output.empty()) return Usage();
     std::vector<std::uint8_t> bytes;
@@ -213,6 +211,7 @@ int Preview(const Options& options) {
     return ListFindings(preview.findings);
 }
 
+#ifndef _WIN32
 // The shipped 32-bit client of the build tree this cgpack belongs to.
 std::string ShippedClient() {
     std::error_code failed;
@@ -285,12 +284,12 @@ int Run(const std::vector<std::string>& args) {
     if (args[0] == "build") return Build(options);
     if (args[0] == "check") return Check(options);
     if (args[0] == "show") return Show(options);
-#ifndef _WIN32
     if (args[0] == "preview") return Preview(options);
+#ifndef _WIN32
     if (args[0] == "dist") return Dist(options);
 #else
-    if (args[0] == "preview" || args[0] == "dist") {
-        std::cerr << "cgpack: " << args[0] << " is made by the Linux build of cgpack (build/native/cgpack)\n";
+    if (args[0] == "dist") {
+        std::cerr << "cgpack: dist runs Debian's makensis: use the Linux build of cgpack (build/release/cgpack)\n";
         return 64;
     }
 #endif
