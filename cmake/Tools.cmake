@@ -55,19 +55,29 @@ if(WIN32)
   target_link_options(cgpack PRIVATE -municode ${GC_STATIC_RUNTIME})
 else()
   target_link_libraries(native_tests PRIVATE cgpack_lib cgpack_preview cgpack_dist)
-  add_test(NAME cgpack_end_to_end
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/cgpack/end_to_end.sh $<TARGET_FILE:cgpack>
-            ${CMAKE_CURRENT_BINARY_DIR}/cgpack_e2e)
-  # Both demo packages must pass the operators' check clean.
-  foreach(variant launcher game)
-    set(option "")
-    if(variant STREQUAL "game")
-      set(option "--game")
-    endif()
-    add_test(NAME demo_package_${variant}_check
-      COMMAND bash -c "python3 '${CMAKE_CURRENT_SOURCE_DIR}/scripts/make_demo_package.py' \"$1\" ${option} && \"$0\" check \"$1\""
-              $<TARGET_FILE:cgpack> ${CMAKE_CURRENT_BINARY_DIR}/demo_${variant}.zip)
-  endforeach()
+  # The end-to-end tests run the cgpack built here, under the sanitizers, and
+  # the operators' one that scripts/build makes apart without them
+  # (build/release/cgpack, named by GC_RELEASE_CGPACK).
+  set(GC_RELEASE_CGPACK "" CACHE FILEPATH "the release build's cgpack, run by the end-to-end tests too")
+  function(gc_cgpack_end_to_end program suffix)
+    add_test(NAME cgpack_end_to_end${suffix}
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/cgpack/end_to_end.sh ${program}
+              ${CMAKE_CURRENT_BINARY_DIR}/cgpack_e2e${suffix})
+    # Both demo packages must pass the operators' check clean.
+    foreach(variant launcher game)
+      set(option "")
+      if(variant STREQUAL "game")
+        set(option "--game")
+      endif()
+      add_test(NAME demo_package_${variant}_check${suffix}
+        COMMAND bash -c "python3 '${CMAKE_CURRENT_SOURCE_DIR}/scripts/make_demo_package.py' \"$1\" ${option} && \"$0\" check \"$1\""
+                ${program} ${CMAKE_CURRENT_BINARY_DIR}/demo_${variant}${suffix}.zip)
+    endforeach()
+  endfunction()
+  gc_cgpack_end_to_end($<TARGET_FILE:cgpack> "")
+  if(GC_RELEASE_CGPACK)
+    gc_cgpack_end_to_end(${GC_RELEASE_CGPACK} _release)
+  endif()
   # cgpack.exe preview under Wine against this preview: the shipped 32-bit
   # one in the 32-bit lane, the 64-bit build in the host's Wine.
   foreach(bits 32 64)
