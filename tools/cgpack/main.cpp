@@ -34,7 +34,8 @@ constexpr char kUsage[] =
     "       cgpack check config.zip\n"
     "       cgpack show config.zip [--encoding gbk|none]\n"
     "       cgpack preview config.zip -o DIR [--work-area WxH] [--font FONT]\n"
-    "       cgpack dist config.zip -o GameSetup.exe --name NAME [--exe PATH] [--icon ICO]\n";
+    "       cgpack dist config.zip -o GameSetup.exe --name NAME [--exe PATH] [--icon ICO]\n"
+    "                   [--exe-name NAME.exe] [--document-mode 11000|11001|none]\n";
 
 int Usage() {
     std::cerr << kUsage;
@@ -54,6 +55,8 @@ struct Options {
     cgpack::DocumentEncoding encoding = cgpack::DocumentEncoding::Gbk;
     int workWidth = 1280, workHeight = 1024;
     std::string font, name, exe, icon;
+    std::string exeName = "GameClient.exe";
+    std::string documentMode = "11000";
 };
 
 bool ParseSize(const std::string& text, int& width, int& height) {
@@ -86,6 +89,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
             options.exe = args[++i];
         } else if (args[i] == "--icon" && i + 1 < args.size()) {
             options.icon = args[++i];
+        } else if (args[i] == "--exe-name" && i + 1 < args.size()) {
+            options.exeName = args[++i];
+        } else if (args[i] == "--document-mode" && i + 1 < args.size()) {
+            options.documentMode = args[++i];
         } else if (options.input.empty() && !args[i].empty() && args[i][0] != '-') {
             options.input = args[i];
         } else {
@@ -240,7 +247,12 @@ int Dist(const Options& options) {
     }
     cgpack::DistInputs inputs{options.name, options.input, options.exe.empty() ? ShippedClient() : options.exe,
                               options.icon, options.output};
+    inputs.exeName = options.exeName;
     std::string problem = cgpack::NameProblem(inputs.name);
+    if (problem.empty()) problem = cgpack::ExeNameProblem(inputs.exeName);
+    if (problem.empty() && !cgpack::ParseDocumentMode(options.documentMode, inputs.documentMode)) {
+        problem = "--document-mode " + options.documentMode + ": not 11000, 11001 or none";
+    }
     if (problem.empty()) {
         switch (cgpack::ProgramMachine(inputs.exe)) {
             case cgpack::Machine::Unreadable:
@@ -268,7 +280,7 @@ int Dist(const Options& options) {
     }
     std::error_code failed;
     std::cout << "wrote " << options.output << " (" << fs::file_size(fs::u8path(options.output), failed)
-              << " bytes): " << inputs.exe << " and " << options.input << "\n";
+              << " bytes): " << inputs.exe << " as " << inputs.exeName << ", and " << options.input << "\n";
     return 0;
 }
 #endif
