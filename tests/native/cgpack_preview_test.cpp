@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <iterator>
 #include <functional>
 #include <string>
@@ -333,6 +334,45 @@ TEST(CgpackPreview, SettingsAtTheEndsOfTheIntegerRangeAreDrawnClippedAndListed) 
     EXPECT_TRUE(PixelIs(launcher, 199, 60, kRed));
     EXPECT_TRUE(PixelIs(launcher, 10, 149, kRed));
     EXPECT_TRUE(PixelIs(launcher, 199, 149, Rgba{0x33, 0x66, 0x99, 255}));
+}
+
+// Clipping walks only the picture's own pixels but draws there exactly what
+// an unclipped picture shows: dashes keep their phase from the frame's
+// corner, a picture with alpha its offset.
+TEST(CgpackPreview, ClippedDrawingEqualsTheSameCutFromALargerPicture) {
+    const Rgba background{10, 10, 10, 255};
+    Raster logo(16, 16, Rgba{0, 0, 0, 0});
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) logo.Set(x, y, Rgba{250, static_cast<std::uint8_t>(16 * y), 40, static_cast<std::uint8_t>(x * 17)});
+    }
+    // The small picture is the large one's 40 x 30 pixels at (40, 15).
+    const long long dx = 40, dy = 15;
+    Raster large(300, 300, background), small(40, 30, background);
+    auto draw = [&](Raster& r, long long ox, long long oy) {
+        r.Outline({30 - ox, 20 - oy, 200 - ox, 200 - oy}, cgpack::kPageColour, 2, true);
+        r.Outline({45 - ox, 26 - oy, 52 - ox, 33 - oy}, kRed, 1, true);
+        r.Over(logo, 35 - ox, 12 - oy);
+    };
+    draw(large, 0, 0);
+    draw(small, dx, dy);
+    int drawn = 0;
+    for (int y = 0; y < small.Height(); ++y) {
+        for (int x = 0; x < small.Width(); ++x) {
+            ASSERT_TRUE(PixelIs(small, x, y, large.At(x + dx, y + dy)));
+            drawn += small.At(x, y) != background;
+        }
+    }
+    EXPECT_GT(drawn, 100);
+
+    // Far beyond the picture on every side: nothing, and at once.
+    const Raster before = small;
+    const long long far = 4'000'000'000LL;
+    small.Outline({-far, -far, far, far}, kRed, 2, true);
+    small.Hatch({-far, far, far, 2 * far}, kRed);
+    small.Fill({far, -far, 2 * far, far}, kRed);
+    small.Over(logo, INT_MAX, INT_MIN);
+    small.Copy(logo, {0, 0, 16, 16}, {-far, -far, -far + 2, far});
+    EXPECT_EQ(small.Pixels(), before.Pixels());
 }
 
 TEST(CgpackPreview, APackageTheClientDoesNotStartWithIsRefused) {
