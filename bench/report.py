@@ -24,7 +24,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WORK = os.path.join(ROOT, "build", "bench", "run")
 WIN64 = os.path.join(ROOT, "build", "win64")
 WIN32 = os.path.join(ROOT, "build", "win32")
-PACKAGE_BENCH = os.path.join(ROOT, "build", "bench", "package_bench")
+PACKAGE_BENCH = os.path.join(ROOT, "build", "release", "package_bench")
+RELEASE_CGPACK = os.path.join(ROOT, "build", "release", "cgpack")
+SANITIZER_CGPACK = os.path.join(ROOT, "build", "native", "cgpack")
 # The launcher's page dialog and the game window's page are found by these
 # control ids; the floor's window by having no owner alone.
 LAUNCHER_CONTROL = 0
@@ -136,6 +138,20 @@ def package_reader():
     return times
 
 
+def cgpack_checks(runs):
+    """Seconds of `cgpack check` of the demo package, release and sanitizer
+    builds alternating, `runs` of each: process start included, as operators
+    run it."""
+    package = os.path.join(WORK, "launcher", "config.zip")
+    samples = ([], [])
+    for _ in range(runs):
+        for program, kept in zip((RELEASE_CGPACK, SANITIZER_CGPACK), samples):
+            start = time.perf_counter()
+            subprocess.run([program, "check", package], check=True, stdout=subprocess.DEVNULL)
+            kept.append(time.perf_counter() - start)
+    return statistics.median(samples[0]), statistics.median(samples[1])
+
+
 def verdict(ratio, target):
     return "%.2f (target ≤ %.1f: %s)" % (ratio, target, "holds" if ratio <= target else "missed")
 
@@ -173,6 +189,8 @@ def main():
 
     print("bench: the package reader", file=sys.stderr)
     reader = package_reader()
+    print("bench: cgpack check, release beside sanitizer build", file=sys.stderr)
+    release_check, sanitizer_check = cgpack_checks(options.runs)
 
     size32 = os.path.getsize(os.path.join(WIN32, "GameClient.exe"))
     size64 = os.path.getsize(os.path.join(WIN64, "GameClient.exe"))
@@ -223,6 +241,9 @@ def main():
         reader_row("… load the document", "LoadOnly", "BareInflate/settings"),
         reader_row("… parse the settings", "ParseOnly", "BareInflate/settings"),
         reader_row("read config/style.png", "ReadPicture/style", "BareInflate/style", 1.1),
+        "| cgpack check of the demo package: build/release/cgpack beside build/native/cgpack (sanitizers), "
+        "median of %d | %.1f ms | %.1f ms | %.2f |" % (
+            options.runs, release_check * 1e3, sanitizer_check * 1e3, release_check / sanitizer_check),
     ]
     print("\n".join(rows))
 

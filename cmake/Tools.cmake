@@ -23,29 +23,69 @@ add_executable(cgpack tools/cgpack/main.cpp)
 target_link_libraries(cgpack PRIVATE cgpack_lib)
 gc_strict(cgpack)
 
-# The release tools, preview and dist, need Debian's libpng and FreeType and
-# run makensis: the Linux build only.
-if(NOT WIN32)
+# The preview: the same layout and raster code on every platform, PNG and
+# text through what each has (Debian's libpng and FreeType here; GDI+, with
+# the client's own picture loader, and GDI on Windows).
+add_library(cgpack_preview STATIC
+  tools/cgpack/Preview.cpp
+  tools/cgpack/Raster.cpp
+  tools/cgpack/TextPainter.cpp
+)
+if(WIN32)
+  target_sources(cgpack_preview PRIVATE
+    tools/cgpack/PngCodec_win.cpp
+    tools/cgpack/TextEngine_win.cpp
+    framework/Image.cpp
+  )
+  target_link_libraries(cgpack_preview PUBLIC cgpack_lib gdiplus gdi32 ole32)
+else()
   find_package(PNG REQUIRED)
   find_package(Freetype REQUIRED)
-  add_library(cgpack_release STATIC
-    tools/cgpack/Dist.cpp
-    tools/cgpack/PngCodec.cpp
-    tools/cgpack/Preview.cpp
-    tools/cgpack/Raster.cpp
-    tools/cgpack/TextPainter.cpp
-  )
-  target_link_libraries(cgpack_release PUBLIC cgpack_lib PNG::PNG Freetype::Freetype)
-  gc_strict(cgpack_release)
-  target_link_libraries(cgpack PRIVATE cgpack_release)
+  target_sources(cgpack_preview PRIVATE tools/cgpack/PngCodec.cpp tools/cgpack/TextEngine.cpp)
+  target_link_libraries(cgpack_preview PUBLIC cgpack_lib PNG::PNG Freetype::Freetype)
+  # The setup program runs Debian's makensis: the Linux build only.
+  add_library(cgpack_dist STATIC tools/cgpack/Dist.cpp)
+  target_link_libraries(cgpack_dist PUBLIC cgpack_lib)
+  gc_strict(cgpack_dist)
+  target_link_libraries(cgpack PRIVATE cgpack_dist)
 endif()
+gc_strict(cgpack_preview)
+target_link_libraries(cgpack PRIVATE cgpack_preview)
 if(WIN32)
   target_link_options(cgpack PRIVATE -municode ${GC_STATIC_RUNTIME})
 else()
-  target_link_libraries(native_tests PRIVATE cgpack_lib cgpack_release)
-  add_test(NAME cgpack_end_to_end
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/cgpack/end_to_end.sh $<TARGET_FILE:cgpack>
-            ${CMAKE_CURRENT_BINARY_DIR}/cgpack_e2e)
+  target_link_libraries(native_tests PRIVATE cgpack_lib cgpack_preview cgpack_dist)
+  # The end-to-end tests run the cgpack built here, under the sanitizers, and
+  # the operators' one that scripts/build makes apart without them
+  # (build/release/cgpack, named by GC_RELEASE_CGPACK).
+  set(GC_RELEASE_CGPACK "" CACHE FILEPATH "the release build's cgpack, run by the end-to-end tests too")
+  function(gc_cgpack_end_to_end program suffix)
+    add_test(NAME cgpack_end_to_end${suffix}
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/cgpack/end_to_end.sh ${program}
+              ${CMAKE_CURRENT_BINARY_DIR}/cgpack_e2e${suffix})
+    # Both demo packages must pass the operators' check clean.
+    foreach(variant launcher game)
+      set(option "")
+      if(variant STREQUAL "game")
+        set(option "--game")
+      endif()
+      add_test(NAME demo_package_${variant}_check${suffix}
+        COMMAND bash -c "python3 '${CMAKE_CURRENT_SOURCE_DIR}/scripts/make_demo_package.py' \"$1\" ${option} && \"$0\" check \"$1\""
+                ${program} ${CMAKE_CURRENT_BINARY_DIR}/demo_${variant}${suffix}.zip)
+    endforeach()
+  endfunction()
+  gc_cgpack_end_to_end($<TARGET_FILE:cgpack> "")
+  if(GC_RELEASE_CGPACK)
+    gc_cgpack_end_to_end(${GC_RELEASE_CGPACK} _release)
+  endif()
+  # cgpack.exe preview under Wine against this preview: the shipped 32-bit
+  # one in the 32-bit lane, the 64-bit build in the host's Wine.
+  foreach(bits 32 64)
+    add_test(NAME cgpack_preview_wine${bits}
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/cgpack/preview_wine.sh $<TARGET_FILE:cgpack>
+              ${CMAKE_CURRENT_BINARY_DIR}/preview_wine${bits} ${bits})
+    set_tests_properties(cgpack_preview_wine${bits} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+  endforeach()
   # The setup program installed, run and uninstalled under Wine: the shipped
   # 32-bit client in the 32-bit lane, the 64-bit build in the host's Wine.
   foreach(bits 32 64)
@@ -53,15 +93,5 @@ else()
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/cgpack/dist_wine.sh $<TARGET_FILE:cgpack>
               ${CMAKE_CURRENT_BINARY_DIR}/dist_wine${bits} ${bits})
     set_tests_properties(cgpack_dist_wine${bits} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1200)
-  endforeach()
-  # Both demo packages must pass the operators' check clean.
-  foreach(variant launcher game)
-    set(option "")
-    if(variant STREQUAL "game")
-      set(option "--game")
-    endif()
-    add_test(NAME demo_package_${variant}_check
-      COMMAND bash -c "python3 '${CMAKE_CURRENT_SOURCE_DIR}/scripts/make_demo_package.py' \"$1\" ${option} && \"$0\" check \"$1\""
-              $<TARGET_FILE:cgpack> ${CMAKE_CURRENT_BINARY_DIR}/demo_${variant}.zip)
   endforeach()
 endif()

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/Saturate.h"
+
 namespace game {
 
 Point MinimumSize(int minGameWidth, int minGameHeight, const Rect& workArea) noexcept {
@@ -9,9 +11,10 @@ Point MinimumSize(int minGameWidth, int minGameHeight, const Rect& workArea) noe
 }
 
 Rect RestoreRect(const Rect& workArea, int minGameWidth, int minGameHeight) noexcept {
-    const int left = std::max(0, (workArea.Width() - minGameWidth) / 2);
-    const int top = std::max(0, (workArea.Height() - minGameHeight) / 2);
-    return {left, top, left + minGameWidth, top + minGameHeight};
+    const long long left = std::max(0LL, (static_cast<long long>(workArea.Width()) - minGameWidth) / 2);
+    const long long top = std::max(0LL, (static_cast<long long>(workArea.Height()) - minGameHeight) / 2);
+    return {util::Saturate(left), util::Saturate(top), util::Saturate(left + minGameWidth),
+            util::Saturate(top + minGameHeight)};
 }
 
 Rect FullScreenRect(const Rect& window, const Rect& clientOnScreen, int screenWidth, int screenHeight) noexcept {
@@ -24,31 +27,37 @@ Rect InitialBrowserRect(const EdgeSizes& e, const Rect& workArea) noexcept {
 }
 
 Point InitialButtonPosition(int entryX, int entryY, int type, const Rect& workArea) noexcept {
-    const int x = type == kLeftAnchoredType ? entryX : workArea.right + entryX;
-    return {x, workArea.top + entryY};
+    const long long x = type == kLeftAnchoredType ? entryX : static_cast<long long>(workArea.right) + entryX;
+    return {util::Saturate(x), util::Saturate(static_cast<long long>(workArea.top) + entryY)};
 }
 
 Point ButtonPosition(int entryX, int entryY, int type, int windowWidth, bool maximised,
                      const EdgeSizes& e) noexcept {
-    int x;
+    long long x;
     if (type == kLeftAnchoredType) {
-        x = maximised ? entryX : entryX + e.w[3];
+        x = maximised ? entryX : static_cast<long long>(entryX) + e.w[3];
     } else {
-        x = maximised ? windowWidth + entryX : windowWidth + entryX - e.w[4];
+        x = maximised ? static_cast<long long>(windowWidth) + entryX
+                      : static_cast<long long>(windowWidth) + entryX - e.w[4];
     }
-    return {x, entryY};
+    return {util::Saturate(x), entryY};
 }
 
 Rect TitleRect(int titlex, int titley, int titleWidth, int titleHeight) noexcept {
-    return {titlex, titley, titlex + titleWidth, titley + titleHeight};
+    return {titlex, titley, util::Saturate(static_cast<long long>(titlex) + titleWidth),
+            util::Saturate(static_cast<long long>(titley) + titleHeight)};
 }
 
 Rect ButtonStatePicture(const Rect& resting, int interval, int state) noexcept {
-    const int top = resting.top + state * (resting.Height() + interval);
-    return {resting.left, top, resting.right, top + resting.Height()};
+    const long long height = static_cast<long long>(resting.bottom) - resting.top;
+    const long long top = resting.top + state * (height + interval);
+    return {resting.left, util::Saturate(top), resting.right, util::Saturate(top + height)};
 }
 
-Rect CheckBoxRect(Point button) noexcept { return {button.x - 20, button.y + 3, button.x - 6, button.y + 17}; }
+Rect CheckBoxRect(Point button) noexcept {
+    const long long x = button.x, y = button.y;
+    return {util::Saturate(x - 20), util::Saturate(y + 3), util::Saturate(x - 6), util::Saturate(y + 17)};
+}
 
 Rect BrowserRect(int windowWidth, int windowHeight, bool maximised, const EdgeSizes& e) noexcept {
     if (maximised) return {0, e.h[1], windowWidth, windowHeight};
@@ -117,7 +126,7 @@ bool InTopBand(int screenY, int normalTop, int topBandHeight) noexcept {
 }
 
 Rect UserNameRect(int anchorX, const Rect& titleRect) noexcept {
-    return {anchorX - 100, titleRect.top, anchorX, titleRect.bottom};
+    return {util::Saturate(static_cast<long long>(anchorX) - 100), titleRect.top, anchorX, titleRect.bottom};
 }
 
 Point ChatWindowPosition(const Rect& workArea, int width, int height) noexcept {

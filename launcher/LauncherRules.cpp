@@ -1,5 +1,7 @@
 #include "launcher/LauncherRules.h"
 
+#include "util/Saturate.h"
+
 namespace launcher {
 namespace {
 
@@ -49,9 +51,11 @@ std::string LinkPictureName(int number, char state) {
 }
 
 skin::Box LinkButtonBox(int x, int y, int pictureWidth, int pictureHeight) noexcept {
-    return {x, y, x + pictureWidth, y + pictureHeight};
+    return LinkPageBox(x, y, pictureWidth, pictureHeight);
 }
 
-skin::Box LinkPageBox(int x, int y, int width, int height) noexcept { return {x, y, x + width, y + height}; }
+skin::Box LinkPageBox(int x, int y, int width, int height) noexcept {
+    return {x, y, util::Saturate(static_cast<long long>(x) + width), util::Saturate(static_cast<long long>(y) + height)};
+}
 
 }  // namespace launcher

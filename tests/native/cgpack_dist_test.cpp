@@ -8,16 +8,62 @@
 
 namespace {
 
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 TEST(CgpackDist, NamesThatCannotNameAFolderAreRefused) {
     const struct {
-        const char* name;
+        std::string name;
         bool ok;
     } cases[] = {
         {"幻龙传说", true},        {"Game 2 $INSTDIR", true}, {"", false},       {"a/b", false},
         {"a\\b", false},           {"a:b", false},            {"a\"b", false},   {"a|b", false},
         {"a\nb", false},           {"ends with.", false},     {" lead", false},  {"tail ", false},
+        // Device names, in any case, with any extension, blanks before it.
+        {"con", false},            {"CON", false},            {"Prn.game", false}, {"aux.tar.gz", false},
+        {"nul .txt", false},       {"COM1", false},           {"com9.exe", false}, {"lpt5", false},
+        {"COM\xC2\xB9", false},     {"lpt\xC2\xB3.x", false},   {"com0", true},      {"COM10", true},
+        {"console", true},         {"nul-free", true},        {"LPT", true},       {"游戏con", true},
+        // Length in UTF-16 units: a character beyond the basic plane is two.
+        {Repeat("幻", 64), true},  {Repeat("幻", 65), false}, {Repeat("a", 65), false},
+        {Repeat("\xF0\x9F\x90\x89", 32), true},              {Repeat("\xF0\x9F\x90\x89", 32) + "a", false},
+        {"\xE5\xB9", false},       {"a\xFF" "b", false},
     };
     for (const auto& c : cases) EXPECT_EQ(cgpack::NameProblem(c.name).empty(), c.ok) << c.name;
+    EXPECT_NE(cgpack::NameProblem("Con.txt").find("device name"), std::string::npos);
+    EXPECT_NE(cgpack::NameProblem(Repeat("幻", 65)).find("65 characters"), std::string::npos);
+}
+
+TEST(CgpackDist, TheProgramsNameIsAnExeNameOfItsOwn) {
+    const struct {
+        std::string name;
+        bool ok;
+    } cases[] = {
+        {"GameClient.exe", true}, {"幻龙传说.EXE", true},  {"my game.Exe", true},    {"game", false},
+        {".exe", false},          {"game.exe.txt", false}, {"uninstall.exe", false}, {"UnInstall.EXE", false},
+        {"con.exe", false},       {"a/b.exe", false},      {"game.exe ", false},     {"", false},
+        {Repeat("a", 60) + ".exe", true},                  {Repeat("a", 61) + ".exe", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cgpack::ExeNameProblem(c.name).empty(), c.ok) << c.name;
+}
+
+TEST(CgpackDist, DocumentModesAreTheTwoOfInternetExplorer11OrNone) {
+    const struct {
+        const char* text;
+        bool ok;
+        int mode;
+    } cases[] = {{"11000", true, 11000}, {"11001", true, 11001}, {"none", true, 0},
+                 {"11", false, 0},       {"10001", false, 0},    {"", false, 0}, {"NONE", false, 0}};
+    for (const auto& c : cases) {
+        int mode = -1;
+        EXPECT_EQ(cgpack::ParseDocumentMode(c.text, mode), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(mode, c.mode) << c.text;
+        }
+    }
 }
 
 TEST(CgpackDist, OperatorTextIsNeverReadAsScript) {
@@ -26,7 +72,21 @@ TEST(CgpackDist, OperatorTextIsNeverReadAsScript) {
     cgpack::DistInputs inputs{"游戏 $PROGRAMFILES", "/p/config.zip", "/p/GameClient.exe", "", "/p/GameSetup.exe"};
     const std::string script = cgpack::NsisScript(inputs);
     EXPECT_NE(script.find("Name \"游戏 $$PROGRAMFILES\""), std::string::npos) << script;
-    EXPECT_EQ(script.find("游戏 $PROGRAMFILES"), std::string::npos);
+    // Unescaped only where makensis reads no variables.
+    std::string elsewhere = script;
+    const std::size_t verbatim = elsewhere.find("InstallDirRegKey ");
+    ASSERT_NE(verbatim, std::string::npos);
+    elsewhere.erase(verbatim, elsewhere.find('\n', verbatim) - verbatim);
+    EXPECT_EQ(elsewhere.find("游戏 $PROGRAMFILES"), std::string::npos);
+    inputs.exeName = "$PROGRAMFILES.exe";
+    const std::string named = cgpack::NsisScript(inputs);
+    auto count = [&named](const std::string& part) {
+        int n = 0;
+        for (std::size_t at = named.find(part); at != std::string::npos; at = named.find(part, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_GT(count("PROGRAMFILES.exe"), 5);
+    EXPECT_EQ(count("PROGRAMFILES.exe"), count("$$PROGRAMFILES.exe"));
     // Host paths stay out of the script: the files lie beside it under fixed names.
     EXPECT_EQ(script.find("/p/"), std::string::npos);
     EXPECT_EQ(script.find("game.ico"), std::string::npos);
@@ -42,7 +102,7 @@ TEST(CgpackDist, TheScriptInstallsForThePlayerAndUninstallsOnlyItsOwnFiles) {
              "RequestExecutionLevel user",
              "InstallDir \"$LOCALAPPDATA\\Programs\\幻龙\"",
              // Shortcuts start the client in $OUTDIR: the install folder.
-             "  SetOutPath \"$INSTDIR\"\n  File \"GameClient.exe\"\n  File \"config.zip\"",
+             "  SetOutPath \"$INSTDIR\"\n  File \"/oname=GameClient.exe\" \"GameClient.exe\"\n  File \"config.zip\"",
              "CreateShortCut \"$DESKTOP\\幻龙.lnk\" \"$INSTDIR\\GameClient.exe\"",
              "CreateShortCut \"$SMPROGRAMS\\幻龙\\幻龙.lnk\" \"$INSTDIR\\GameClient.exe\"",
              "WriteRegStr HKCU \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\幻龙\" \"UninstallString\"",
@@ -52,6 +112,53 @@ TEST(CgpackDist, TheScriptInstallsForThePlayerAndUninstallsOnlyItsOwnFiles) {
         EXPECT_NE(script.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(script.find("RMDir /r"), std::string::npos);
+}
+
+// makensis stores InstallDirRegKey's key as written but reads "$$" in
+// WriteRegStr's as "$": the key a reinstall looks in must be the one written.
+TEST(CgpackDist, AReinstallLooksUpTheKeyTheInstallWrote) {
+    const std::string script =
+        cgpack::NsisScript({"a$b{c}", "config.zip", "GameClient.exe", "", "GameSetup.exe"});
+    const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+    EXPECT_NE(script.find("InstallDirRegKey HKCU \"" + key + "a$b${U+7B}c}\" \"InstallLocation\""), std::string::npos)
+        << script;
+    EXPECT_NE(script.find("WriteRegStr HKCU \"" + key + "a$$b${U+7B}c}\" \"InstallLocation\" \"$INSTDIR\""),
+              std::string::npos);
+    EXPECT_EQ(cgpack::NsisVerbatim("$x{y}"), "$x${U+7B}y}");
+}
+
+TEST(CgpackDist, TheProgramsNameCarriesTheShortcutsTheEntryAndTheDocumentMode) {
+    cgpack::DistInputs inputs{"幻龙", "config.zip", "GameClient.exe", "", "GameSetup.exe"};
+    inputs.exeName = "幻龙$.exe";
+    const std::string emulation =
+        "HKCU \"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION\" "
+        "\"幻龙$$.exe\"";
+    std::string script = cgpack::NsisScript(inputs);
+    for (const std::string& part : {
+             std::string("  File \"/oname=幻龙$$.exe\" \"GameClient.exe\""),
+             std::string("!define MUI_FINISHPAGE_RUN \"$INSTDIR\\幻龙$$.exe\""),
+             std::string("CreateShortCut \"$DESKTOP\\幻龙.lnk\" \"$INSTDIR\\幻龙$$.exe\""),
+             std::string("CreateShortCut \"$SMPROGRAMS\\幻龙\\幻龙.lnk\" \"$INSTDIR\\幻龙$$.exe\""),
+             std::string("\"DisplayIcon\" \"$INSTDIR\\幻龙$$.exe\""),
+             std::string("  Delete \"$INSTDIR\\幻龙$$.exe\""),
+             "  WriteRegDWORD " + emulation + " 11000\n",
+             // Taken away only while it holds what was written.
+             "  ClearErrors\n  ReadRegDWORD $0 " + emulation + "\n  IfErrors document_mode_kept\n"
+             "  IntCmp $0 11000 0 document_mode_kept document_mode_kept\n  DeleteRegValue " + emulation +
+                 "\n  document_mode_kept:\n",
+         }) {
+        EXPECT_NE(script.find(part), std::string::npos) << part << "\n" << script;
+    }
+    // Only the file beside the script keeps the client's own name.
+    EXPECT_EQ(script.find("GameClient.exe"), script.rfind("GameClient.exe"));
+
+    inputs.documentMode = cgpack::kDocumentModeEdge;
+    script = cgpack::NsisScript(inputs);
+    EXPECT_NE(script.find("  WriteRegDWORD " + emulation + " 11001\n"), std::string::npos);
+    EXPECT_NE(script.find("  IntCmp $0 11001 0 "), std::string::npos);
+    inputs.documentMode = cgpack::kNoDocumentMode;
+    script = cgpack::NsisScript(inputs);
+    EXPECT_EQ(script.find("FEATURE_BROWSER_EMULATION"), std::string::npos);
 }
 
 TEST(CgpackDist, TheSetupProgramFollowsTheClientsMachine) {

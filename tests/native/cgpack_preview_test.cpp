@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -104,7 +107,7 @@ struct Package {
         const std::vector<std::uint8_t> zip = testing_support::BuildZip(entries);
         cgpack::TextPainter text;
         std::string error;
-        EXPECT_TRUE(text.Open(cgpack::kDefaultFont, error)) << error;
+        EXPECT_TRUE(text.Open("", error)) << error;
         return cgpack::MakePreview(zip.data(), zip.size(), cgpack::PreviewOptions(), text);
     }
 };
@@ -281,14 +284,95 @@ INSTANTIATE_TEST_SUITE_P(Cases, CgpackPreviewProblem, ::testing::ValuesIn(kProbl
                          });
 
 TEST(CgpackPreview, AnAbsurdRestoredSizeIsListedNotDrawn) {
+    // Too wide for any screen, and a square no wider than a picture may be but
+    // with four times the pixels (a 1 GiB canvas).
+    const struct {
+        const char* setting;
+        const char* size;
+    } cases[] = {{"minGameWidth=100000\nminGameHeight=600", "100000 x 600"},
+                 {"minGameWidth=16384\nminGameHeight=16384", "16384 x 16384"}};
+    for (const auto& c : cases) {
+        Package package;
+        package.Replace("minGameWidth=800\nminGameHeight=600", c.setting);
+        const cgpack::Preview preview = package.Draw();
+        ASSERT_TRUE(preview.ok) << preview.error;
+        ASSERT_EQ(preview.findings.size(), 1u) << Listing(preview);
+        EXPECT_EQ(preview.findings[0].line, 9);
+        EXPECT_NE(preview.findings[0].message.find(c.size), std::string::npos) << preview.findings[0].message;
+        for (const cgpack::PreviewPicture& p : preview.pictures) EXPECT_NE(p.name, "game-restored.png");
+    }
+}
+
+// Settings at the ends of what a decimal reads as: every picture is still
+// drawn, at once, and what lands nowhere near the window is listed.
+TEST(CgpackPreview, SettingsAtTheEndsOfTheIntegerRangeAreDrawnClippedAndListed) {
     Package package;
-    package.Replace("minGameWidth=800", "minGameWidth=100000");
+    package.Replace("gameButtonCount=1", "gameButtonCount=2\nlogx=2147483647");
+    package.Replace("[gamebutton1]\nx=-100\ny=5", "[gamebutton1]\nx=-100\ny=-99999999999");
+    package.document += "[gamebutton2]\nx=2147483647\ny=5\ntype=13\nimage=9\n";
+    // A page two thousand million pixels a side, outlined along the picture's edges.
+    package.Replace("x=10\ny=60\nwidth=100\nheight=50", "x=10\ny=60\nwidth=2000000000\nheight=2000000000");
     const cgpack::Preview preview = package.Draw();
     ASSERT_TRUE(preview.ok) << preview.error;
-    ASSERT_EQ(preview.findings.size(), 1u) << Listing(preview);
-    EXPECT_EQ(preview.findings[0].line, 9);
-    EXPECT_NE(preview.findings[0].message.find("100000 x 600"), std::string::npos) << preview.findings[0].message;
-    for (const cgpack::PreviewPicture& p : preview.pictures) EXPECT_NE(p.name, "game-restored.png");
+    ASSERT_EQ(preview.pictures.size(), 4u);
+    const char* const expected[] = {
+        "the page of [link2] at (10,60)-(2000000010,2000000060) reaches beyond config/main1.png (200 x 150)",
+        "the logo at (2147483647,0)-(2147483655,8) lies outside the maximised window (1280 x 1024)",
+        "the logo at (2147483647,0)-(2147483655,8) lies outside the restored window (800 x 600)",
+        "[gamebutton1] at (1180,-2147483648)-(1200,-2147483638) lies outside the maximised window (1280 x 1024)",
+        "[gamebutton1] at (694,-2147483648)-(714,-2147483638) lies outside the restored window (800 x 600)",
+    };
+    EXPECT_EQ(preview.findings.size(), std::size(expected)) << Listing(preview);
+    for (const char* says : expected) {
+        const bool listed = std::any_of(preview.findings.begin(), preview.findings.end(), [&](const cgpack::Finding& f) {
+            return f.severity == cgpack::Severity::Warning && f.message.find(says) != std::string::npos;
+        });
+        EXPECT_TRUE(listed) << says << "\n" << Listing(preview);
+    }
+    const Raster launcher = ReadBack(preview, "launcher.png");
+    EXPECT_TRUE(PixelIs(launcher, 10, 60, kRed));
+    EXPECT_TRUE(PixelIs(launcher, 199, 60, kRed));
+    EXPECT_TRUE(PixelIs(launcher, 10, 149, kRed));
+    EXPECT_TRUE(PixelIs(launcher, 199, 149, Rgba{0x33, 0x66, 0x99, 255}));
+}
+
+// Clipping walks only the picture's own pixels but draws there exactly what
+// an unclipped picture shows: dashes keep their phase from the frame's
+// corner, a picture with alpha its offset.
+TEST(CgpackPreview, ClippedDrawingEqualsTheSameCutFromALargerPicture) {
+    const Rgba background{10, 10, 10, 255};
+    Raster logo(16, 16, Rgba{0, 0, 0, 0});
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) logo.Set(x, y, Rgba{250, static_cast<std::uint8_t>(16 * y), 40, static_cast<std::uint8_t>(x * 17)});
+    }
+    // The small picture is the large one's 40 x 30 pixels at (40, 15).
+    const long long dx = 40, dy = 15;
+    Raster large(300, 300, background), small(40, 30, background);
+    auto draw = [&](Raster& r, long long ox, long long oy) {
+        r.Outline({30 - ox, 20 - oy, 200 - ox, 200 - oy}, cgpack::kPageColour, 2, true);
+        r.Outline({45 - ox, 26 - oy, 52 - ox, 33 - oy}, kRed, 1, true);
+        r.Over(logo, 35 - ox, 12 - oy);
+    };
+    draw(large, 0, 0);
+    draw(small, dx, dy);
+    int drawn = 0;
+    for (int y = 0; y < small.Height(); ++y) {
+        for (int x = 0; x < small.Width(); ++x) {
+            ASSERT_TRUE(PixelIs(small, x, y, large.At(x + dx, y + dy)));
+            drawn += small.At(x, y) != background;
+        }
+    }
+    EXPECT_GT(drawn, 100);
+
+    // Far beyond the picture on every side: nothing, and at once.
+    const Raster before = small;
+    const long long far = 4'000'000'000LL;
+    small.Outline({-far, -far, far, far}, kRed, 2, true);
+    small.Hatch({-far, far, far, 2 * far}, kRed);
+    small.Fill({far, -far, 2 * far, far}, kRed);
+    small.Over(logo, INT_MAX, INT_MIN);
+    small.Copy(logo, {0, 0, 16, 16}, {-far, -far, -far + 2, far});
+    EXPECT_EQ(small.Pixels(), before.Pixels());
 }
 
 TEST(CgpackPreview, APackageTheClientDoesNotStartWithIsRefused) {

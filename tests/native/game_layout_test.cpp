@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "game/GameLayout.h"
 
 namespace {
@@ -128,6 +130,40 @@ TEST(GameLayout, SmallerRulesOfTheWindow) {
     EXPECT_EQ(ChatWindowPosition({0, 0, 300, 200}, 438, 413), (Point{-69, -106}));
     EXPECT_EQ(CorrectSizing({10, 10, 300, 200}, 800, 600), (Rect{10, 10, 810, 610}));
     EXPECT_EQ(CorrectSizing({10, 10, 900, 700}, 800, 600), (Rect{10, 10, 900, 700}));
+}
+
+// Settings are any 32-bit value a decimal reads as (a longer one stops at the
+// ends of the range); what the layout adds to them must stop there too, not
+// wrap round to the other side of the window or beyond.
+TEST(GameLayout, SumsOfSettingsStopAtTheEndsOfTheIntegerRange) {
+    const Rect shifted{100, 20, 1380, 1000};
+    const struct {
+        const char* what;
+        Rect got, expected;
+    } rects[] = {
+        {"title", TitleRect(INT_MAX, INT_MIN, 400, -20), {INT_MAX, INT_MIN, INT_MAX, INT_MIN}},
+        {"title, negative size", TitleRect(INT_MIN, 0, -1, INT_MAX), {INT_MIN, 0, INT_MIN, INT_MAX}},
+        {"hover picture", ButtonStatePicture({0, 100, 20, 116}, INT_MAX, 2), {0, INT_MAX, 20, INT_MAX}},
+        {"hover picture of a tall rectangle", ButtonStatePicture({0, INT_MIN, 20, INT_MAX}, 0, 2),
+         {0, INT_MAX, 20, INT_MAX}},
+        {"check box", CheckBoxRect({INT_MIN, INT_MAX}), {INT_MIN, INT_MAX, INT_MIN, INT_MAX}},
+        {"user name", UserNameRect(INT_MIN + 50, {0, 4, 10, 24}), {INT_MIN, 4, INT_MIN + 50, 24}},
+        {"restored", RestoreRect(kWorkArea, INT_MAX, INT_MAX), {0, 0, INT_MAX, INT_MAX}},
+        {"restored, negative size", RestoreRect(kWorkArea, INT_MIN, 600),
+         {1073742784, 220, 1073742784 + INT_MIN, 820}},
+    };
+    for (const auto& r : rects) EXPECT_EQ(r.got, r.expected) << r.what;
+    const struct {
+        const char* what;
+        Point got, expected;
+    } points[] = {
+        {"from the right", ButtonPosition(INT_MAX, INT_MIN, 3, 1280, true, kEdges), {INT_MAX, INT_MIN}},
+        {"from the right, framed", ButtonPosition(INT_MIN, 0, 3, 0, false, kEdges), {INT_MIN, 0}},
+        {"from the left, framed", ButtonPosition(INT_MAX, 0, kLeftAnchoredType, 1280, false, kEdges), {INT_MAX, 0}},
+        {"created", InitialButtonPosition(INT_MAX, INT_MIN, 3, shifted), {INT_MAX, INT_MIN + 20}},
+        {"created, left", InitialButtonPosition(INT_MIN, INT_MAX, kLeftAnchoredType, shifted), {INT_MIN, INT_MAX}},
+    };
+    for (const auto& p : points) EXPECT_EQ(p.got, p.expected) << p.what;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "launcher/LauncherRules.h"
 
 namespace {
@@ -82,6 +84,10 @@ TEST(LauncherRules, LinkEntriesMakeButtonsOfTheirPicturesAndOnePageOfItsOwnSize)
     EXPECT_EQ(LinkPictureName(12, 'o'), "config/12_o.png");
     EXPECT_EQ(LinkButtonBox(30, 40, 80, 24), (skin::Box{30, 40, 110, 64}));
     EXPECT_EQ(LinkPageBox(10, 20, 300, 200), (skin::Box{10, 20, 310, 220}));
+    // Sums beyond the 32-bit range stop at its ends instead of wrapping.
+    EXPECT_EQ(LinkButtonBox(INT_MAX, INT_MIN, 80, -24), (skin::Box{INT_MAX, INT_MIN, INT_MAX, INT_MIN}));
+    EXPECT_EQ(LinkPageBox(2000000000, -2000000000, 2000000000, -2000000000),
+              (skin::Box{2000000000, -2000000000, INT_MAX, INT_MIN}));
 }
 
 }  // namespace

@@ -31,19 +31,96 @@ struct TemporaryFolder {
 
 }  // namespace
 
-std::string NameProblem(std::string_view name) {
-    if (name.empty()) return "the game's name is empty";
-    if (name.size() > 200) return "the game's name is longer than 200 bytes";
+namespace {
+
+// UTF-16 units of a UTF-8 text; false when it is not UTF-8.
+bool Utf16Units(std::string_view text, std::size_t& units) {
+    units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        units += length == 4 ? 2 : 1;
+        i += length;
+    }
+    return true;
+}
+
+// Names Windows takes for devices in every folder, in any case, with any
+// extension and blanks before it ("con", "NUL.txt", "com1 .exe"): nothing can
+// be made under them. The superscript digits count as digits here.
+bool DeviceName(std::string_view name) {
+    std::string base(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    for (char& c : base) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+    if (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0) return false;
+    const std::string digit = base.substr(3);
+    return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "\xC2\xB9" || digit == "\xC2\xB2" ||
+           digit == "\xC2\xB3";
+}
+
+// What Windows refuses in a file or folder name; `what` names it in the message.
+std::string FileNameProblem(std::string_view name, const std::string& what, std::size_t maxUnits) {
+    if (name.empty()) return what + " is empty";
+    std::size_t units = 0;
+    if (!Utf16Units(name, units)) return what + " is not UTF-8 text";
+    if (units > maxUnits) {
+        return what + " is " + std::to_string(units) + " characters long (UTF-16), more than the " +
+               std::to_string(maxUnits) + " that keep its shortcuts and files within Windows' path length";
+    }
     for (const char c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "the game's name holds a control character";
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return what + " holds a control character";
         if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) {
-            return std::string("the game's name holds '") + c + "', which Windows allows in no file or folder name";
+            return what + " holds '" + c + "', which Windows allows in no file or folder name";
         }
     }
     if (name.back() == '.' || name.back() == ' ' || name.front() == ' ') {
-        return "the game's name starts with a blank or ends with a blank or '.', which Windows drops from folder names";
+        return what + " starts with a blank or ends with a blank or '.', which Windows drops from file names";
+    }
+    if (DeviceName(name)) {
+        return what + " \"" + std::string(name) + "\" is a device name Windows reserves (CON, PRN, AUX, NUL, COM1 to COM9, " +
+               "LPT1 to LPT9, in any case and with any extension)";
     }
     return {};
+}
+
+bool EndsWithExe(std::string_view name) {
+    if (name.size() < 4) return false;
+    std::string tail(name.substr(name.size() - 4));
+    for (char& c : tail) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return tail == ".exe";
+}
+
+}  // namespace
+
+std::string NameProblem(std::string_view name) { return FileNameProblem(name, "the game's name", kMaxNameUnits); }
+
+std::string ExeNameProblem(std::string_view exeName) {
+    std::string problem = FileNameProblem(exeName, "the program's name", kMaxExeNameUnits);
+    if (!problem.empty()) return problem;
+    if (!EndsWithExe(exeName) || exeName.size() == 4) return "the program's name must end in .exe, after a name";
+    std::string lower(exeName);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (lower == "uninstall.exe") return "the program's name is the uninstaller's, uninstall.exe";
+    return {};
+}
+
+bool ParseDocumentMode(std::string_view text, int& mode) {
+    if (text == "11000") mode = kDocumentModeIe11;
+    else if (text == "11001") mode = kDocumentModeEdge;
+    else if (text == "none") mode = kNoDocumentMode;
+    else return false;
+    return true;
 }
 
 std::string NsisEscape(std::string_view text) {
@@ -63,19 +140,36 @@ std::string NsisEscape(std::string_view text) {
     return out;
 }
 
+std::string NsisVerbatim(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '{') out += "${U+7B}";
+        else out += c;
+    }
+    return out;
+}
+
 std::string NsisScript(const DistInputs& in) {
-    // The game's name is the one operator-given text in the script, always
-    // through NsisEscape. The files lie beside the script under fixed names:
+    // The game's and the program's names are the only operator-given texts in
+    // the script, always through NsisEscape (or NsisVerbatim where makensis
+    // reads no variables). The files lie beside the script under fixed names:
     // makensis reads file names without escapes, so none of the operator's
     // paths is written into it.
     const std::string n = NsisEscape(in.name);
-    const std::string key = "\"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + n + "\"";
+    const std::string exe = NsisEscape(in.exeName);
+    const std::string keyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+    const std::string key = "\"" + keyPath + n + "\"";
     const std::string menu = "$SMPROGRAMS\\" + n;
     const std::string gameLink = "\"" + menu + "\\" + n + ".lnk\"";
     const std::string uninstallLink = "\"" + menu + "\\$(UninstallLink).lnk\"";
     const std::string desktopLink = "\"$DESKTOP\\" + n + ".lnk\"";
+    const std::string program = "\"$INSTDIR\\" + exe + "\"";
+    // Read by the embedded browser control for the program of that file name.
+    const std::string emulation =
+        "HKCU \"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION\" \"" + exe + "\"";
+    const std::string mode = std::to_string(in.documentMode);
     const bool icon = !in.icon.empty();
-    const std::string iconPath = icon ? "\"$INSTDIR\\game.ico\"" : "\"$INSTDIR\\GameClient.exe\"";
+    const std::string iconPath = icon ? "\"$INSTDIR\\game.ico\"" : program;
     std::string s;
     auto line = [&s](const std::string& text) { s += text + "\n"; };
     line("; Made by cgpack dist.");
@@ -88,14 +182,16 @@ std::string NsisScript(const DistInputs& in) {
     // The client needs no rights beyond the player's own: no elevation, and the
     // player's own programs folder, unless /D= or the folder page says otherwise.
     line("InstallDir \"$LOCALAPPDATA\\Programs\\" + n + "\"");
-    line("InstallDirRegKey HKCU " + key + " \"InstallLocation\"");
+    // A reinstall finds the folder the last one wrote down. makensis keeps this
+    // key as it is written, where WriteRegStr reads "$$" as "$": verbatim here.
+    line("InstallDirRegKey HKCU \"" + keyPath + NsisVerbatim(in.name) + "\" \"InstallLocation\"");
     if (icon) {
         line("!define MUI_ICON \"game.ico\"");
         line("!define MUI_UNICON \"game.ico\"");
     }
     line("!include \"MUI2.nsh\"");
     line("!define MUI_ABORTWARNING");
-    line("!define MUI_FINISHPAGE_RUN \"$INSTDIR\\GameClient.exe\"");
+    line("!define MUI_FINISHPAGE_RUN " + program);
     line("!insertmacro MUI_PAGE_DIRECTORY");
     line("!insertmacro MUI_PAGE_INSTFILES");
     line("!insertmacro MUI_PAGE_FINISH");
@@ -108,16 +204,16 @@ std::string NsisScript(const DistInputs& in) {
     line("");
     line("Section");
     line("  SetOutPath \"$INSTDIR\"");
-    line("  File \"GameClient.exe\"");
+    line("  File \"/oname=" + exe + "\" \"GameClient.exe\"");
     line("  File \"config.zip\"");
     if (icon) line("  File \"game.ico\"");
     line("  WriteUninstaller \"$INSTDIR\\uninstall.exe\"");
     // The client reads config.zip from its working directory: a shortcut
     // starts its program in $OUTDIR, which SetOutPath made the install folder.
     line("  CreateDirectory \"" + menu + "\"");
-    line("  CreateShortCut " + gameLink + " \"$INSTDIR\\GameClient.exe\" \"\" " + iconPath);
+    line("  CreateShortCut " + gameLink + " " + program + " \"\" " + iconPath);
     line("  CreateShortCut " + uninstallLink + " \"$INSTDIR\\uninstall.exe\"");
-    line("  CreateShortCut " + desktopLink + " \"$INSTDIR\\GameClient.exe\" \"\" " + iconPath);
+    line("  CreateShortCut " + desktopLink + " " + program + " \"\" " + iconPath);
     line("  WriteRegStr HKCU " + key + " \"DisplayName\" \"" + n + "\"");
     line("  WriteRegStr HKCU " + key + " \"DisplayIcon\" " + iconPath);
     line("  WriteRegStr HKCU " + key + " \"InstallLocation\" \"$INSTDIR\"");
@@ -125,6 +221,9 @@ std::string NsisScript(const DistInputs& in) {
     line("  WriteRegStr HKCU " + key + " \"QuietUninstallString\" '\"$INSTDIR\\uninstall.exe\" /S'");
     line("  WriteRegDWORD HKCU " + key + " \"NoModify\" 1");
     line("  WriteRegDWORD HKCU " + key + " \"NoRepair\" 1");
+    // The client itself writes nothing; the player's own setup program is the
+    // place, and its uninstaller can take it away again.
+    if (in.documentMode != kNoDocumentMode) line("  WriteRegDWORD " + emulation + " " + mode);
     line("SectionEnd");
     line("");
     // Only what was installed goes: the folder may be one the player chose
@@ -134,12 +233,22 @@ std::string NsisScript(const DistInputs& in) {
     line("  Delete " + gameLink);
     line("  Delete " + uninstallLink);
     line("  RMDir \"" + menu + "\"");
-    line("  Delete \"$INSTDIR\\GameClient.exe\"");
+    line("  Delete " + program);
     line("  Delete \"$INSTDIR\\config.zip\"");
     if (icon) line("  Delete \"$INSTDIR\\game.ico\"");
     line("  Delete \"$INSTDIR\\uninstall.exe\"");
     line("  RMDir \"$INSTDIR\"");
     line("  DeleteRegKey HKCU " + key);
+    if (in.documentMode != kNoDocumentMode) {
+        // Only the value this setup program wrote: one that someone changed
+        // since is theirs.
+        line("  ClearErrors");
+        line("  ReadRegDWORD $0 " + emulation);
+        line("  IfErrors document_mode_kept");
+        line("  IntCmp $0 " + mode + " 0 document_mode_kept document_mode_kept");
+        line("  DeleteRegValue " + emulation);
+        line("  document_mode_kept:");
+    }
     line("SectionEnd");
     return s;
 }

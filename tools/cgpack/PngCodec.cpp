@@ -3,14 +3,6 @@
 #include <png.h>
 
 namespace cgpack {
-namespace {
-
-// Larger pictures than any skin needs are refused before the pixels are
-// allocated: a header can promise gigabytes.
-constexpr png_uint_32 kMaxSide = 16384;
-constexpr std::uint64_t kMaxPixels = 64000000;
-
-}  // namespace
 
 bool DecodePng(const std::uint8_t* data, std::size_t size, Raster& picture, std::string& error) {
     png_image image{};
@@ -19,11 +11,10 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Raster& picture, std:
         error = image.message;
         return false;
     }
-    if (image.width > kMaxSide || image.height > kMaxSide ||
-        std::uint64_t{image.width} * image.height > kMaxPixels) {
+    if (!PictureSizeAllowed(image.width, image.height)) {
         png_image_free(&image);
-        error = "larger than the preview draws (" + std::to_string(kMaxSide) + " pixels a side, " +
-                std::to_string(kMaxPixels / 1000000) + " million in all)";
+        error = "larger than the preview draws (" + std::to_string(kMaxPictureSide) + " pixels a side, " +
+                std::to_string(kMaxPicturePixels / 1000000) + " million in all)";
         return false;
     }
     image.format = PNG_FORMAT_RGBA;

@@ -1,5 +1,6 @@
 #pragma once
-// PNG pictures to and from RGBA pixels, through Debian's libpng.
+// PNG pictures to and from RGBA pixels, through what each platform has:
+// Debian's libpng on Linux (PngCodec.cpp), GDI+ on Windows (PngCodec_win.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,7 +11,9 @@
 namespace cgpack {
 
 // Every PNG form (palette, grey, 16-bit, interlaced) comes out as 8-bit RGBA
-// with straight alpha. False, with the decoder's reason, when it is no picture.
+// with straight alpha. False, with the decoder's reason, when it is no picture
+// or larger than PictureSizeAllowed, which is looked at before any pixel is
+// allocated.
 bool DecodePng(const std::uint8_t* data, std::size_t size, Raster& picture, std::string& error);
 
 bool EncodePng(const Raster& picture, std::vector<std::uint8_t>& png, std::string& error);

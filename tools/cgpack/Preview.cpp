@@ -13,6 +13,7 @@
 #include "tools/cgpack/IniIndex.h"
 #include "tools/cgpack/PngCodec.h"
 #include "tools/cgpack/TextCodec.h"
+#include "util/Saturate.h"
 
 namespace cgpack {
 namespace {
@@ -30,26 +31,34 @@ constexpr int kGmButtonType = 14;
 constexpr int kMaximiseType = 6;
 constexpr int kRestoreType = 10;
 constexpr int kCheckBoxType = 18;
-constexpr int kMaxWindowSide = 16384;
 
-game::Rect Sized(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
-game::Rect FromBox(const skin::Box& b) { return {b.left, b.top, b.right, b.bottom}; }
+Area Sized(long long x, long long y, long long width, long long height) { return {x, y, x + width, y + height}; }
+Area FromBox(const skin::Box& b) { return {b.left, b.top, b.right, b.bottom}; }
+// For the client's layout functions, which take 32-bit rectangles.
+game::Rect ToRect(const Area& a) {
+    return {util::Saturate(a.left), util::Saturate(a.top), util::Saturate(a.right), util::Saturate(a.bottom)};
+}
 
-bool Inside(const game::Rect& r, int width, int height) {
+bool Inside(const Area& r, long long width, long long height) {
     return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height;
 }
 
-bool Overlap(const game::Rect& a, const game::Rect& b) {
+bool Overlap(const Area& a, const Area& b) {
     return a.Width() > 0 && a.Height() > 0 && b.Width() > 0 && b.Height() > 0 && a.left < b.right &&
            b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-std::string Describe(const game::Rect& r) {
+// Has pixels, none of them in the picture.
+bool OffPicture(const Area& r, const Raster& picture) {
+    return r.Width() > 0 && r.Height() > 0 && !Overlap(r, Area(0, 0, picture.Width(), picture.Height()));
+}
+
+std::string Describe(const Area& r) {
     return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
            std::to_string(r.bottom) + ")";
 }
 
-std::string Size(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+std::string Size(long long width, long long height) { return std::to_string(width) + " x " + std::to_string(height); }
 
 // A button of the game window as the client makes it, and where it is in one
 // window state.
@@ -58,7 +67,8 @@ struct GameButton {
     const config::GameButtonEntry* entry;
     game::Rect picture;  // resting picture in style.png
     int interval;
-    game::Rect at;
+    game::Point corner;
+    Area at;
     bool shown;
 };
 
@@ -152,7 +162,7 @@ private:
 
         struct Placed {
             std::string section;
-            game::Rect box;
+            Area box;
             bool page;
         };
         std::vector<Placed> placed;
@@ -165,7 +175,7 @@ private:
                 case launcher::LinkKind::Nothing:
                     break;
                 case launcher::LinkKind::Page: {
-                    const game::Rect box = FromBox(launcher::LinkPageBox(link.x, link.y, link.width, link.height));
+                    const Area box = FromBox(launcher::LinkPageBox(link.x, link.y, link.width, link.height));
                     canvas.Outline(box, kPageColour, 2, true);
                     placed.push_back({section, box, true});
                     break;
@@ -174,13 +184,12 @@ private:
                     const std::string name = launcher::LinkPictureName(number, 'n');
                     Raster picture;
                     if (!ReadPicture(name, picture, "the launcher makes no controls from [" + section + "] on")) {
-                        const game::Rect box = Sized(link.x, link.y, 24, 24);
+                        const Area box = Sized(link.x, link.y, 24, 24);
                         canvas.Hatch(box, kProblemColour);
                         canvas.Outline(box, kProblemColour, 2);
                         break;
                     }
-                    const game::Rect box =
-                        FromBox(launcher::LinkButtonBox(link.x, link.y, picture.Width(), picture.Height()));
+                    const Area box = FromBox(launcher::LinkButtonBox(link.x, link.y, picture.Width(), picture.Height()));
                     // The page dialog's black is its transparency key: the frame shows through.
                     canvas.Copy(picture, Sized(0, 0, picture.Width(), picture.Height()), box, true);
                     placed.push_back({section, box, false});
@@ -212,7 +221,7 @@ private:
 
     // ------------------------------------------------------------ game window
 
-    game::EdgeSizes Edges(std::optional<game::Rect> (&pieces)[8]) {
+    game::EdgeSizes Edges(std::optional<Area> (&pieces)[8]) {
         game::EdgeSizes edges{};
         const auto& pics = m_config->gamePics;
         for (int i = 0; i < 8; ++i) {
@@ -246,8 +255,8 @@ private:
                 hidFirstOfType = true;
                 shown = false;
             }
-            buttons.push_back({static_cast<int>(k), &entry, Sized(pic.x, pic.y, pic.width, pic.height), pic.interval,
-                               Sized(at.x, at.y, entry.width, entry.height), shown});
+            buttons.push_back({static_cast<int>(k), &entry, ToRect(Sized(pic.x, pic.y, pic.width, pic.height)),
+                               pic.interval, at, Sized(at.x, at.y, entry.width, entry.height), shown});
         }
         return buttons;
     }
@@ -267,14 +276,14 @@ private:
     }
 
     void DrawFrame(Raster& canvas, game::WindowState state, const game::EdgeSizes& edges,
-                   const std::optional<game::Rect> (&pieces)[8]) {
+                   const std::optional<Area> (&pieces)[8]) {
         static const char* const kPieceNames[8] = {"top-left corner", "top edge",         "top-right corner",
                                                     "left edge",       "right edge",       "bottom-left corner",
                                                     "bottom edge",     "bottom-right corner"};
         for (const game::FramePiece& piece :
              game::FramePieces(canvas.Width(), canvas.Height(), state, edges)) {
             const std::string key = "edgeImage" + std::to_string(piece.piece + 1);
-            const std::optional<game::Rect>& source = pieces[piece.piece];
+            const std::optional<Area>& source = pieces[piece.piece];
             if (!source) continue;  // no room taken; check reports the number
             canvas.Copy(m_style, *source, piece.target);
             if (Inside(*source, m_style.Width(), m_style.Height())) continue;
@@ -308,7 +317,7 @@ private:
                        " pixels) does not fit its rectangle titleWidth x titleHeight = " +
                        Size(g.titleWidth, g.titleHeight) + ": the client cuts it");
         }
-        const game::Rect name = game::UserNameRect(AnchorX(), title);
+        const Area name = game::UserNameRect(AnchorX(), title);
         m_text.Draw(canvas, m_options.userName, name, Align::Right, false, colour, true);
     }
 
@@ -320,12 +329,12 @@ private:
         }
         const game::Rect picture = game::ButtonStatePicture(button.picture, button.interval, state);
         canvas.Copy(m_style, picture, button.at);
-        const game::Rect caption{button.at.left + 2, button.at.top, button.at.right - 2, button.at.bottom};
+        const Area caption{button.at.left + 2, button.at.top, button.at.right - 2, button.at.bottom};
         m_text.Draw(canvas, GbkToUtf8(button.entry->title), caption, Align::Centre, true,
                     FromColorRef(button.entry->color), false);
         if (button.entry->type == kCheckBoxType && !m_checkBoxDrawn) {
             m_checkBoxDrawn = true;
-            const game::Rect box = game::CheckBoxRect({button.at.left, button.at.top});
+            const Area box = game::CheckBoxRect(button.corner);
             canvas.Fill(box, Rgba{0xff, 0xff, 0xff, 0xff});
             canvas.Outline(box, Rgba{0x70, 0x70, 0x70, 0xff});
         }
@@ -343,36 +352,50 @@ private:
     }
 
     void DrawGame(const std::string& file, game::WindowState state, int width, int height, int buttonState) {
-        if (width <= 0 || height <= 0 || width > kMaxWindowSide || height > kMaxWindowSide) {
+        const bool maximised = state == game::WindowState::Maximised;
+        const std::string window = maximised ? "maximised window" : "restored window";
+        if (!PictureSizeAllowed(width, height)) {
             Report(Severity::Warning, kDocument, KeyLine("global", "minGameWidth"),
-                   "the " + std::string(state == game::WindowState::Maximised ? "maximised" : "restored") +
-                       " window would be " + Size(width, height) + " pixels: " + file + " is not drawn");
+                   "the " + window + " would be " + Size(width, height) + " pixels, larger than the preview draws (" +
+                       std::to_string(kMaxPictureSide) + " pixels a side, " +
+                       std::to_string(kMaxPicturePixels / 1000000) + " million in all): " + file + " is not drawn");
             return;
         }
         Raster canvas(width, height, kBlack);
-        std::optional<game::Rect> pieces[8];
+        std::optional<Area> pieces[8];
         const game::EdgeSizes edges = Edges(pieces);
-        const bool maximised = state == game::WindowState::Maximised;
 
         DrawFrame(canvas, state, edges, pieces);
         DrawTitle(canvas);
         // The page's area, as the browser control covers it.
-        const game::Rect browser = game::BrowserRect(width, height, maximised, edges);
+        const Area browser = game::BrowserRect(width, height, maximised, edges);
         canvas.Fill(browser, kBrowserColour);
         m_text.Draw(canvas, "game page " + Size(browser.Width(), browser.Height()), browser, Align::Centre, true,
                     Rgba{0x70, 0x80, 0x90, 0xff}, false);
         if (m_hasLogo) {
             const auto& g = m_config->global;
             canvas.Over(m_logo, g.logx, g.logy);
+            const Area logo = Sized(g.logx, g.logy, m_logo.Width(), m_logo.Height());
+            if (OffPicture(logo, canvas)) {
+                Report(Severity::Warning, kDocument, KeyLine("global", "logx"),
+                       "the logo at " + Describe(logo) + " lies outside the " + window + " (" +
+                           Size(width, height) + "): the player never sees it");
+            }
         }
         const std::vector<GameButton> buttons = Buttons(state, width, edges);
         m_checkBoxDrawn = false;
         for (const GameButton& button : buttons) DrawButton(canvas, button, buttonState);
 
-        const std::string where = maximised ? "in the maximised window" : "in the restored window";
+        const std::string where = "in the " + window;
         for (std::size_t a = 0; a < buttons.size(); ++a) {
             if (!buttons[a].shown) continue;
             const std::string sectionA = "gamebutton" + std::to_string(buttons[a].index + 1);
+            if (OffPicture(buttons[a].at, canvas)) {
+                Report(Severity::Warning, kDocument, SectionLine(sectionA),
+                       "[" + sectionA + "] at " + Describe(buttons[a].at) + " lies outside the " + window + " (" +
+                           Size(width, height) + "): the player never sees it");
+                continue;
+            }
             if (Overlap(buttons[a].at, browser)) {
                 canvas.Outline(buttons[a].at, kProblemColour, 2);
                 Report(Severity::Warning, kDocument, SectionLine(sectionA),

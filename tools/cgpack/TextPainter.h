@@ -1,8 +1,9 @@
 #pragma once
-// Text in the preview pictures, through Debian's FreeType and a CJK font
-// (WenQuanYi Micro Hei from fonts-wqy-microhei by default), so that Chinese
-// titles show. The client draws with the system's GUI font; this one has
-// different widths, so what fits is an estimate within a few pixels.
+// Text in the preview pictures, so that Chinese titles show. The glyphs come
+// from the platform's own text engine (TextEngine.h): FreeType with a CJK
+// font file on Linux, GDI with a Chinese font Windows ships on Windows. The
+// client draws with the system's GUI font; these have other widths, so what
+// fits is an estimate within a few pixels.
 #include <memory>
 #include <string>
 
@@ -10,7 +11,8 @@
 
 namespace cgpack {
 
-constexpr char kDefaultFont[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+class TextEngine;
+
 // The client's 9-point fonts at 96 dots per inch.
 constexpr int kTextPixels = 12;
 
@@ -23,7 +25,11 @@ public:
     TextPainter(const TextPainter&) = delete;
     TextPainter& operator=(const TextPainter&) = delete;
 
-    bool Open(const std::string& fontPath, std::string& error);
+    // `font`: on Linux a font file, on Windows a font's name; empty: the
+    // platform's default (TextEngine.h).
+    bool Open(const std::string& font, std::string& error);
+    // The font the text is drawn in, as the platform names it.
+    std::string FontName() const;
 
     // Width in pixels of a UTF-8 text on one line.
     int Measure(const std::string& utf8, bool bold);
@@ -32,12 +38,11 @@ public:
     // One line into `box`, clipped to it. Not centred vertically: the line
     // starts at the top, as the window system draws a text of several
     // possible lines.
-    void Draw(Raster& target, const std::string& utf8, const game::Rect& box, Align align, bool vcentre,
-              Rgba colour, bool bold);
+    void Draw(Raster& target, const std::string& utf8, const Area& box, Align align, bool vcentre, Rgba colour,
+              bool bold);
 
 private:
-    struct Library;
-    std::unique_ptr<Library> m_library;
+    std::unique_ptr<TextEngine> m_engine;
 };
 
 }  // namespace cgpack

@@ -4,18 +4,23 @@
 # 32: the shipped 32-bit client in the 32-bit lane (scripts/wine32), as
 # players get it; 64: the 64-bit build in the host's Wine, as the other
 # Windows tests run it.
-# cgpack dist refuses a broken package; the setup program made from the game
-# variant of the demo package installs silently into a folder given with /D=,
-# with shortcuts and an uninstaller entry; the client started the way the
-# desktop shortcut starts it reads the package and opens its game window
-# (its three lookups reach the demo service); the uninstaller removes what
-# was installed. Exits 77 (skipped) without the lane or the client.
+# cgpack dist refuses a broken package and a name Windows keeps for a device;
+# the setup program made from the game variant of the demo package installs
+# silently into a folder given with /D=, with shortcuts, an uninstaller entry
+# and the document mode for the client's file name; installed again without
+# /D= it finds that folder (its name holds "$" and "{"); the client started
+# the way the desktop shortcut starts it reads the package and opens its game
+# window (its three lookups reach the demo service); the uninstaller removes
+# what was installed, but not a document mode someone changed since. Two
+# more setup programs: the client under a name of its own with edge mode,
+# whose value goes with it, and one that writes no document mode. Exits 77
+# (skipped) without the lane or the client.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cgpack=$1
 work=$2
 bits=$3
-name='幻龙传说 测试服'
+name='幻龙传说 $测试{服}'
 # No menu entries on the host.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 if [ "$bits" = 32 ]; then
@@ -61,6 +66,13 @@ python3 "$root/scripts/make_icon.py" "$work/game.ico"
 "$cgpack" dist "$work/config.zip" -o "$work/GameSetup.exe" --name "$name" --exe "$client" --icon "$work/game.ico"
 file "$work/GameSetup.exe" | grep -q "$kind" || fail "GameSetup.exe is not a $bits-bit Windows program"
 
+echo "== names Windows cannot use are refused"
+status=0
+"$cgpack" dist "$work/config.zip" -o "$work/Con.exe" --name con --exe "$client" > "$work/con.txt" 2>&1 || status=$?
+cat "$work/con.txt"
+[ "$status" -eq 2 ] && grep -q 'device name' "$work/con.txt" || fail "dist took the name con (exit $status)"
+[ ! -e "$work/Con.exe" ] || fail "a setup program was made for the name con"
+
 python3 "$root/scripts/demo_service.py" --port "$port" --log "$work/service.log" 2>/dev/null &
 service=$!
 trap 'kill "$service" 2>/dev/null; wait "$service" 2>/dev/null || true' EXIT
@@ -71,6 +83,21 @@ for d in Desktop; do
   f="$prefix/drive_c/users/${USER:-root}/$d"
   [ -L "$f" ] && rm "$f" && mkdir "$f"
 done
+
+emulation='HKCU\Software\Microsoft\Internet Explorer\Main\FeatureControl\FEATURE_BROWSER_EMULATION'
+# The document mode written for a program's file name, as reg shows a DWORD
+# (0x2af8 is 11000), or "none".
+document_mode() {
+  local out
+  # reg writes in the prefix's code page, 936: bytes, not UTF-8.
+  out=$( (cd "$work" && "$wine" reg query "$emulation" /v "$1") 2>/dev/null | tr -d '\r' || true)
+  out=$(LC_ALL=C sed -n 's/.*REG_DWORD[[:space:]]*\(0x[0-9a-fA-F]*\).*/\1/p' <<<"$out" | head -n1)
+  echo "${out:-none}"
+}
+# Someone else's document mode for a program, as a player's tweak would set it.
+set_document_mode() { (cd "$work" && "$wine" reg add "$emulation" /v "$1" /t REG_DWORD /d "$2" /f) >/dev/null 2>&1; }
+delete_document_mode() { (cd "$work" && "$wine" reg delete "$emulation" /v "$1" /f) >/dev/null 2>&1 || true; }
+delete_document_mode GameClient.exe
 
 echo "== silent install into a folder of our own"
 # NSIS reads /D= only unquoted, and Wine quotes an argument with a blank.
@@ -116,6 +143,15 @@ PY
 )
 echo "shortcut working directory: $wd"
 [ "$wd" = "$(windows_path "$install")" ] || fail "the shortcut starts the client in '$wd', not in the install folder"
+mode=$(document_mode GameClient.exe)
+[ "$mode" = 0x2af8 ] || fail "the document mode for GameClient.exe is $mode, not 11000"
+
+echo "== installed again without /D=: into the folder the last install wrote down"
+rm "$install/config.zip"
+(cd "$work" && "$wine" GameSetup.exe /S) > "$work/setup-again.txt" 2>&1 || { cat "$work/setup-again.txt"; fail "the second install failed"; }
+[ -f "$install/config.zip" ] || fail "the second install did not go into $install"
+default=$(find "$prefix/drive_c/users" -path "*/AppData/Local/Programs/$name/config.zip" 2>/dev/null)
+[ -z "$default" ] || fail "the second install went into the default folder: $default"
 
 echo "== the installed client, started as the shortcut starts it"
 (cd "$install" && "$wine" GameClient.exe) > "$work/client.txt" 2>&1 &
@@ -133,7 +169,8 @@ grep -q 'GET /platform/?.*type=1.* 200' "$work/service.log" || fail "the install
 grep -q 'GET /platform/1 200' "$work/service.log" || fail "no server-name lookup"
 grep -q 'GET /platform/?.*type=2.* 200' "$work/service.log" || fail "the game window was not built up to its GM chat window"
 
-echo "== uninstall"
+echo "== uninstall, after someone changed the document mode"
+set_document_mode GameClient.exe 9000
 (cd "$work" && "$wine" "$install/uninstall.exe" /S)
 for _ in $(seq 1 60); do [ -e "$install" ] || break; sleep 0.5; done
 [ ! -e "$install" ] || { ls -la "$install"; fail "the install folder is still there"; }
@@ -143,4 +180,44 @@ for _ in $(seq 1 60); do [ -e "$install" ] || break; sleep 0.5; done
 status=0
 (cd "$work" && "$wine" reg query "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$name") > "$work/reg-after.txt" 2>&1 || status=$?
 ! grep -q 'UninstallString' "$work/reg-after.txt" || fail "the uninstaller entry is still there"
+mode=$(document_mode GameClient.exe)
+[ "$mode" = 0x2328 ] || fail "the uninstaller took away a document mode someone else set (now $mode, not 9000)"
+delete_document_mode GameClient.exe
+
+# Installs a setup program silently into a folder of its own (no blank in
+# it: /D= again), checks it and uninstalls it:
+#   FOLDER NAME EXE-NAME EXPECTED-MODE [DIST OPTIONS...]
+install_and_uninstall() {
+  local folder="$work/$1" game=$2 exe=$3 expected=$4
+  shift 4
+  delete_document_mode "$exe"
+  "$cgpack" dist "$work/config.zip" -o "$work/Other.exe" --name "$game" --exe "$client" "$@" >/dev/null
+  (cd "$work" && "$wine" Other.exe /S "/D=$(windows_path "$folder")") > "$work/other.txt" 2>&1 ||
+    { cat "$work/other.txt"; fail "$game: the setup program failed"; }
+  [ -f "$folder/$exe" ] || fail "$game: no $exe installed"
+  [ "$exe" = GameClient.exe ] || [ ! -e "$folder/GameClient.exe" ] || fail "$game: GameClient.exe installed beside $exe"
+  cmp -s "$folder/$exe" "$client" || fail "$game: $exe is not the client"
+  local link
+  link=$(find "$prefix/drive_c/users" -ipath '*/desktop/*' -name "$game.lnk" | head -n1)
+  [ -n "$link" ] || fail "$game: no desktop shortcut"
+  python3 -c 'import sys; sys.exit(sys.argv[2].encode("utf-16-le") not in open(sys.argv[1], "rb").read())' \
+    "$link" "$exe" || fail "$game: the desktop shortcut does not start $exe"
+  (cd "$work" && "$wine" reg query "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$game" /v DisplayIcon) \
+    > "$work/other-reg.txt" 2>&1 || true
+  iconv -f GB18030 -t UTF-8 "$work/other-reg.txt" | grep -q "$exe" ||
+    { cat "$work/other-reg.txt"; fail "$game: the uninstall entry's icon is not $exe"; }
+  local mode
+  mode=$(document_mode "$exe")
+  [ "$mode" = "$expected" ] || fail "$game: the document mode for $exe is $mode, not $expected"
+  (cd "$work" && "$wine" "$folder/uninstall.exe" /S)
+  for _ in $(seq 1 60); do [ -e "$folder" ] || break; sleep 0.5; done
+  [ ! -e "$folder" ] || fail "$game: the install folder is still there"
+  mode=$(document_mode "$exe")
+  [ "$mode" = none ] || fail "$game: the document mode for $exe is still there ($mode)"
+}
+
+echo "== the client under a name of its own, in edge mode"
+install_and_uninstall 目录B '幻龙传说 B' '幻龙 客户端.exe' 0x2af9 --exe-name '幻龙 客户端.exe' --document-mode 11001
+echo "== no document mode"
+install_and_uninstall 目录C '幻龙传说 C' GameClient.exe none --document-mode none
 echo "dist under Wine ($bits-bit): ok"

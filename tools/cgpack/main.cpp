@@ -1,5 +1,5 @@
-// cgpack: builds, checks and shows the configuration package config.zip; on
-// Linux it also draws its preview and makes the players' setup program.
+// cgpack: builds, checks, shows and previews the configuration package
+// config.zip; on Linux it also makes the players' setup program.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,12 +17,12 @@
 #include "config/SettingsDocument.h"
 #include "tools/cgpack/PackageBuild.h"
 #include "tools/cgpack/PackageCheck.h"
+#include "tools/cgpack/PngCodec.h"
+#include "tools/cgpack/Preview.h"
 #include "tools/cgpack/SettingsDump.h"
 #include "tools/cgpack/TextCodec.h"
 #ifndef _WIN32
 #include "tools/cgpack/Dist.h"
-#include "tools/cgpack/PngCodec.h"
-#include "tools/cgpack/Preview.h"
 #endif
 
 namespace {
@@ -33,8 +33,9 @@ constexpr char kUsage[] =
     "usage: cgpack build DIR -o config.zip [--encoding gbk|none]\n"
     "       cgpack check config.zip\n"
     "       cgpack show config.zip [--encoding gbk|none]\n"
-    "       cgpack preview config.zip -o DIR [--work-area WxH] [--font FILE]\n"
-    "       cgpack dist config.zip -o GameSetup.exe --name NAME [--exe PATH] [--icon ICO]\n";
+    "       cgpack preview config.zip -o DIR [--work-area WxH] [--font FONT]\n"
+    "       cgpack dist config.zip -o GameSetup.exe --name NAME [--exe PATH] [--icon ICO]\n"
+    "                   [--exe-name NAME.exe] [--document-mode 11000|11001|none]\n";
 
 int Usage() {
     std::cerr << kUsage;
@@ -54,12 +55,14 @@ struct Options {
     cgpack::DocumentEncoding encoding = cgpack::DocumentEncoding::Gbk;
     int workWidth = 1280, workHeight = 1024;
     std::string font, name, exe, icon;
+    std::string exeName = "GameClient.exe";
+    std::string documentMode = "11000";
 };
 
 bool ParseSize(const std::string& text, int& width, int& height) {
     int w = 0, h = 0;
     char tail = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384) {
+    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || !cgpack::PictureSizeAllowed(w, h)) {
         return false;
     }
     width = w;
@@ -86,6 +89,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
             options.exe = args[++i];
         } else if (args[i] == "--icon" && i + 1 < args.size()) {
             options.icon = args[++i];
+        } else if (args[i] == "--exe-name" && i + 1 < args.size()) {
+            options.exeName = args[++i];
+        } else if (args[i] == "--document-mode" && i + 1 < args.size()) {
+            options.documentMode = args[++i];
         } else if (options.input.empty() && !args[i].empty() && args[i][0] != '-') {
             options.input = args[i];
         } else {
@@ -170,7 +177,6 @@ int Show(const Options& options) {
     return 0;
 }
 
-#ifndef _WIN32
 int Preview(const Options& options) {
     if (options.output.empty()) return Usage();
     std::vector<std::uint8_t> bytes;
@@ -180,7 +186,7 @@ int Preview(const Options& options) {
     }
     cgpack::TextPainter text;
     std::string error;
-    if (!text.Open(options.font.empty() ? cgpack::kDefaultFont : options.font, error)) {
+    if (!text.Open(options.font, error)) {
         std::cerr << "cgpack: " << error << "\n";
         return 2;
     }
@@ -212,6 +218,7 @@ int Preview(const Options& options) {
     return ListFindings(preview.findings);
 }
 
+#ifndef _WIN32
 // The shipped 32-bit client of the build tree this cgpack belongs to.
 std::string ShippedClient() {
     std::error_code failed;
@@ -240,7 +247,12 @@ int Dist(const Options& options) {
     }
     cgpack::DistInputs inputs{options.name, options.input, options.exe.empty() ? ShippedClient() : options.exe,
                               options.icon, options.output};
+    inputs.exeName = options.exeName;
     std::string problem = cgpack::NameProblem(inputs.name);
+    if (problem.empty()) problem = cgpack::ExeNameProblem(inputs.exeName);
+    if (problem.empty() && !cgpack::ParseDocumentMode(options.documentMode, inputs.documentMode)) {
+        problem = "--document-mode " + options.documentMode + ": not 11000, 11001 or none";
+    }
     if (problem.empty()) {
         switch (cgpack::ProgramMachine(inputs.exe)) {
             case cgpack::Machine::Unreadable:
@@ -268,7 +280,7 @@ int Dist(const Options& options) {
     }
     std::error_code failed;
     std::cout << "wrote " << options.output << " (" << fs::file_size(fs::u8path(options.output), failed)
-              << " bytes): " << inputs.exe << " and " << options.input << "\n";
+              << " bytes): " << inputs.exe << " as " << inputs.exeName << ", and " << options.input << "\n";
     return 0;
 }
 #endif
@@ -284,12 +296,12 @@ int Run(const std::vector<std::string>& args) {
     if (args[0] == "build") return Build(options);
     if (args[0] == "check") return Check(options);
     if (args[0] == "show") return Show(options);
-#ifndef _WIN32
     if (args[0] == "preview") return Preview(options);
+#ifndef _WIN32
     if (args[0] == "dist") return Dist(options);
 #else
-    if (args[0] == "preview" || args[0] == "dist") {
-        std::cerr << "cgpack: " << args[0] << " is made by the Linux build of cgpack (build/native/cgpack)\n";
+    if (args[0] == "dist") {
+        std::cerr << "cgpack: dist runs Debian's makensis: use the Linux build of cgpack (build/release/cgpack)\n";
         return 64;
     }
 #endif
