@@ -12,11 +12,7 @@ add_library(cgpack_lib STATIC
   tools/cgpack/ZipWriter.cpp
 )
 target_include_directories(cgpack_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-if(WIN32)
-  target_link_libraries(cgpack_lib PUBLIC gc_core zlib_static)
-else()
-  target_link_libraries(cgpack_lib PUBLIC gc_core ZLIB::ZLIB)
-endif()
+target_link_libraries(cgpack_lib PUBLIC gc_core zlib)
 gc_strict(cgpack_lib)
 
 add_executable(cgpack tools/cgpack/main.cpp)

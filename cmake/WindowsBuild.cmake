@@ -40,7 +40,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCL
 
 add_library(gc_test_support STATIC tests/support/ZipWriter.cpp tests/support/PngWriter.cpp)
 target_include_directories(gc_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(gc_test_support PUBLIC gc_core zlib_static)
+target_link_libraries(gc_test_support PUBLIC gc_core zlib)
 gc_strict(gc_test_support)
 
 file(GLOB GC_WIN_TEST_HELPERS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/win/support/*.cpp)
