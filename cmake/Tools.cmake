@@ -42,6 +42,12 @@ else()
   add_test(NAME cgpack_end_to_end
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/cgpack/end_to_end.sh $<TARGET_FILE:cgpack>
             ${CMAKE_CURRENT_BINARY_DIR}/cgpack_e2e)
+  # Packages from the zip tools operators use, in each of their methods:
+  # Store and Deflate check clean, every other is refused with its cause.
+  add_test(NAME zip_tools
+    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/packages/zip_tools.py --work ${CMAKE_CURRENT_BINARY_DIR}/zip_tools
+            --cgpack $<TARGET_FILE:cgpack>)
+  set_tests_properties(zip_tools PROPERTIES TIMEOUT 600)
   # The setup program installed, run and uninstalled under Wine: the shipped
   # 32-bit client in the 32-bit lane, the 64-bit build in the host's Wine.
   foreach(bits 32 64)

@@ -77,6 +77,14 @@ if(GC_WINDOWS_TESTS)
   else()
     set(on_screen_client "$<TARGET_FILE:GameClient>")
   endif()
+  # Packages from the zip tools operators use, made at test time and read
+  # by this build's package store (tests/packages/zip_tools.py holds the table).
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    add_test(NAME zip_tools_client
+      COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/packages/zip_tools.py --work ${CMAKE_CURRENT_BINARY_DIR}/zip_tools
+              --client-tests $<TARGET_FILE:win_tests> --runner ${CMAKE_CROSSCOMPILING_EMULATOR})
+    set_tests_properties(zip_tools_client PROPERTIES TIMEOUT 600)
+  endif()
   add_test(NAME launcher_on_screen
     COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/screen/launcher_on_screen.py ${on_screen_client})
   set_tests_properties(launcher_on_screen PROPERTIES TIMEOUT 300)
