@@ -21,6 +21,6 @@ foreach(target package settings replies)
   target_link_libraries(fuzz_${target} PRIVATE fuzz_core)
   add_test(NAME fuzz_${target}
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/run.sh $<TARGET_FILE:fuzz_${target}> ${target}
-            ${CMAKE_CURRENT_BINARY_DIR}/fuzz-work)
+            ${GC_FUZZ_SECONDS} ${CMAKE_CURRENT_BINARY_DIR}/fuzz-work)
   set_tests_properties(fuzz_${target} PROPERTIES TIMEOUT 600)
 endforeach()
