@@ -5,6 +5,9 @@ if(GC_SANITIZE)
   set(GC_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_compile_options(gc_core PUBLIC ${GC_SAN_FLAGS})
   target_link_options(gc_core PUBLIC ${GC_SAN_FLAGS})
+  foreach(dep ${GC_DEP_TARGETS})
+    target_compile_options(${dep} PRIVATE ${GC_SAN_FLAGS})
+  endforeach()
 endif()
 
 find_package(GTest REQUIRED)
@@ -31,10 +34,11 @@ add_test(NAME wine32_waits
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/scripts/wine32_waits_test.sh ${CMAKE_CURRENT_BINARY_DIR}/wine32_waits)
 set_tests_properties(wine32_waits PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 2400)
 
-# The package reader's benchmark; scripts/bench builds it without the sanitizers.
+# The package reader's benchmark; scripts/bench builds it without the
+# sanitizers. Its floor inflates with the client's own zlib.
 find_package(benchmark QUIET)
 if(benchmark_FOUND)
   add_executable(package_bench EXCLUDE_FROM_ALL bench/package_bench.cpp)
-  target_link_libraries(package_bench PRIVATE gc_core benchmark::benchmark ZLIB::ZLIB)
+  target_link_libraries(package_bench PRIVATE gc_core benchmark::benchmark zlib)
   gc_strict(package_bench)
 endif()

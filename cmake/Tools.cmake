@@ -12,11 +12,7 @@ add_library(cgpack_lib STATIC
   tools/cgpack/ZipWriter.cpp
 )
 target_include_directories(cgpack_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-if(WIN32)
-  target_link_libraries(cgpack_lib PUBLIC gc_core zlib_static)
-else()
-  target_link_libraries(cgpack_lib PUBLIC gc_core ZLIB::ZLIB)
-endif()
+target_link_libraries(cgpack_lib PUBLIC gc_core zlib)
 gc_strict(cgpack_lib)
 
 add_executable(cgpack tools/cgpack/main.cpp)
@@ -86,6 +82,12 @@ else()
               ${CMAKE_CURRENT_BINARY_DIR}/preview_wine${bits} ${bits})
     set_tests_properties(cgpack_preview_wine${bits} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
   endforeach()
+  # Packages from the zip tools operators use, in each of their methods:
+  # Store and Deflate check clean, every other is refused with its cause.
+  add_test(NAME zip_tools
+    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/packages/zip_tools.py --work ${CMAKE_CURRENT_BINARY_DIR}/zip_tools
+            --cgpack $<TARGET_FILE:cgpack>)
+  set_tests_properties(zip_tools PROPERTIES TIMEOUT 600)
   # The setup program installed, run and uninstalled under Wine: the shipped
   # 32-bit client in the 32-bit lane, the 64-bit build in the host's Wine.
   foreach(bits 32 64)

@@ -40,7 +40,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCL
 
 add_library(gc_test_support STATIC tests/support/ZipWriter.cpp tests/support/PngWriter.cpp)
 target_include_directories(gc_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(gc_test_support PUBLIC gc_core zlib_static)
+target_link_libraries(gc_test_support PUBLIC gc_core zlib)
 gc_strict(gc_test_support)
 
 file(GLOB GC_WIN_TEST_HELPERS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/win/support/*.cpp)
@@ -76,6 +76,14 @@ if(GC_WINDOWS_TESTS)
     set(on_screen_client "${GC_CLIENT_UNDER_TEST}")
   else()
     set(on_screen_client "$<TARGET_FILE:GameClient>")
+  endif()
+  # Packages from the zip tools operators use, made at test time and read
+  # by this build's package store (tests/packages/zip_tools.py holds the table).
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    add_test(NAME zip_tools_client
+      COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/packages/zip_tools.py --work ${CMAKE_CURRENT_BINARY_DIR}/zip_tools
+              --client-tests $<TARGET_FILE:win_tests> --runner ${CMAKE_CROSSCOMPILING_EMULATOR})
+    set_tests_properties(zip_tools_client PROPERTIES TIMEOUT 600)
   endif()
   add_test(NAME launcher_on_screen
     COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/screen/launcher_on_screen.py ${on_screen_client})

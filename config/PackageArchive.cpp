@@ -118,6 +118,30 @@ bool PackageArchive::Locate(std::string_view name) {
     return false;
 }
 
+bool PackageArchive::Inspect(std::string_view name, EntryInfo& info) {
+    if (m_zip == nullptr || !Locate(name)) return false;
+    unz_file_info64 raw;
+    if (unzGetCurrentFileInfo64(static_cast<unzFile>(m_zip), &raw, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        return false;
+    }
+    info = EntryInfo{static_cast<std::uint16_t>(raw.compression_method), static_cast<std::uint16_t>(raw.flag),
+                     raw.uncompressed_size};
+    return true;
+}
+
+std::vector<std::string> PackageArchive::EntryNames() {
+    std::vector<std::string> names;
+    if (m_zip == nullptr) return names;
+    auto* zip = static_cast<unzFile>(m_zip);
+    char current[kMaxNameLength];
+    unz_file_info64 info;
+    for (int err = unzGoToFirstFile(zip); err == UNZ_OK; err = unzGoToNextFile(zip)) {
+        if (unzGetCurrentFileInfo64(zip, &info, current, sizeof current, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        names.emplace_back(current, info.size_filename < sizeof current ? info.size_filename : sizeof current);
+    }
+    return names;
+}
+
 EntryStatus PackageArchive::ReadEntry(std::string_view name, std::vector<std::uint8_t>& out) {
     out.clear();
     if (m_zip == nullptr || !Locate(name)) return EntryStatus::Missing;
@@ -126,8 +150,11 @@ EntryStatus PackageArchive::ReadEntry(std::string_view name, std::vector<std::ui
     if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
         return EntryStatus::Broken;
     }
+    if ((info.flag & 1u) != 0) return EntryStatus::Encrypted;
+    // minizip opens a BZip2 entry it was built without and hands out its
+    // compressed bytes as they are, unchecked: only these two are inflated.
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) return EntryStatus::Unsupported;
     if (info.uncompressed_size > kMaxEntrySize) return EntryStatus::TooLarge;
-    if ((info.flag & 1u) != 0) return EntryStatus::Broken;  // encrypted
     if (unzOpenCurrentFile(zip) != UNZ_OK) return EntryStatus::Broken;
 
     const auto declared = static_cast<std::size_t>(info.uncompressed_size);

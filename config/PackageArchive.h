@@ -12,9 +12,18 @@ namespace config {
 
 enum class EntryStatus {
     Ok,
-    Missing,   // no entry of exactly that name
-    TooLarge,  // declared size above kMaxEntrySize
-    Broken,    // encrypted, or inflating failed or gave another size than declared
+    Missing,      // no entry of exactly that name
+    Encrypted,    // needs a password
+    Unsupported,  // compressed with a method other than Store (0) and Deflate (8)
+    TooLarge,     // declared size above kMaxEntrySize
+    Broken,       // inflating failed or gave another size or CRC than declared
+};
+
+// What the central directory says about an entry.
+struct EntryInfo {
+    std::uint16_t method = 0;  // the zip format's number: 0 Store, 8 Deflate, ...
+    std::uint16_t flags = 0;
+    std::uint64_t size = 0;    // uncompressed, as declared
 };
 
 class PackageArchive {
@@ -35,6 +44,10 @@ public:
 
     // Exact, case-sensitive lookup, then the whole entry inflated into `out`.
     EntryStatus ReadEntry(std::string_view name, std::vector<std::uint8_t>& out);
+    // The same lookup; false when the entry is missing.
+    bool Inspect(std::string_view name, EntryInfo& info);
+    // Every name in the central directory, in its order, as the lookup reads them.
+    std::vector<std::string> EntryNames();
 
 private:
     struct DirectoryPosition {

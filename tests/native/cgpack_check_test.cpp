@@ -55,10 +55,11 @@ struct Package {
         ASSERT_NE(at, std::string::npos) << from;
         document.replace(at, from.size(), to);
     }
-    std::vector<Finding> Check() const {
+    std::vector<Finding> Check(bool zip64 = false) const {
         std::vector<ZipEntry> list;
         if (!document.empty()) list.push_back(ZipEntry{"config/cg.txt", document});
         for (const auto& entry : entries) list.push_back(entry.second);
+        for (ZipEntry& entry : list) entry.zip64 = zip64;
         const std::vector<std::uint8_t> zip = testing_support::BuildZip(list);
         return cgpack::CheckPackage(zip.data(), zip.size());
     }
@@ -74,6 +75,22 @@ TEST(CgpackCheck, ACleanPackagePasses) {
     const std::vector<Finding> findings = Package().Check();
     EXPECT_TRUE(findings.empty()) << Listing(findings);
     EXPECT_EQ(cgpack::ExitStatus(findings), 0);
+}
+
+// Written with zip64 records, as `zip -fz` writes it: what the client reads,
+// check reads.
+TEST(CgpackCheck, AZip64PackagePasses) {
+    const std::vector<Finding> findings = Package().Check(true);
+    EXPECT_TRUE(findings.empty()) << Listing(findings);
+
+    Package misnamed;
+    misnamed.Put("Config/cg.txt", misnamed.document);
+    misnamed.document.clear();
+    const std::vector<Finding> missing = misnamed.Check(true);
+    ASSERT_FALSE(missing.empty());
+    EXPECT_EQ(cgpack::FormatFinding(missing[0]),
+              "config/cg.txt: error: missing: the settings document; the client stops at start-up with "
+              "\"读取ini文件失败\" (the package has 'Config/cg.txt'; names are exact and case-sensitive)");
 }
 
 struct ProblemCase {
@@ -151,7 +168,27 @@ const ProblemCase kProblems[] = {
      [](Package& p) {
          p.entries["config/logo.png"].wrongCrc = true;
      },
-     Severity::Error, "config/logo.png", 0, "cannot be read"},
+     Severity::Error, "config/logo.png", 0, "cannot be read (damaged"},
+    {"entry in LZMA", [](Package& p) { p.entries["config/logo.png"].method = 14; }, Severity::Error,
+     "config/logo.png", 0,
+     "compressed with LZMA (method 14): the client reads only Deflate (8) and Store (0); repack the package with "
+     "one of them (cgpack build deflates): the game window's logo"},
+    {"entry in Deflate64", [](Package& p) { p.entries["config/main1.png"].method = 9; }, Severity::Error,
+     "config/main1.png", 0, "compressed with Deflate64 (method 9)"},
+    {"entry in BZip2", [](Package& p) { p.entries["config/1_o.png"].method = 12; }, Severity::Error,
+     "config/1_o.png", 0, "compressed with BZip2 (method 12)"},
+    {"entry in a method of no name", [](Package& p) { p.entries["config/style.png"].method = 77; }, Severity::Error,
+     "config/style.png", 0, "compressed with method 77, which the zip format does not define"},
+    {"entry with a password", [](Package& p) { p.entries["config/logo.png"].encrypted = true; }, Severity::Error,
+     "config/logo.png", 0,
+     "protected by a password: the client reads no encrypted entry; repack the package without a password, with "
+     "Deflate or Store (cgpack build does): the game window's logo"},
+    {"entry with an AES password",
+     [](Package& p) {
+         p.entries["config/logo.png"].encrypted = true;
+         p.entries["config/logo.png"].method = 99;
+     },
+     Severity::Error, "config/logo.png", 0, "protected by a password"},
     {"entry too large",
      [](Package& p) { p.entries["config/style.png"].declaredSize = (64u << 20) + 1; }, Severity::Error,
      "config/style.png", 0, "larger than the client reads"},

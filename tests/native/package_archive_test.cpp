@@ -78,16 +78,68 @@ TEST(PackageArchive, RefusesEntriesThatLie) {
         {"stored-longer", data, false, 6000},
         {"zero-declared", data, true, 0},
         {"bad-crc", data, true, std::nullopt, true},
-        {"locked", data, false, std::nullopt, false, true},
         {"fine", data, true},
     });
     PackageArchive archive;
     ASSERT_TRUE(archive.Open(zip.data(), zip.size()));
     Read(archive, "huge", EntryStatus::TooLarge);
-    for (const char* name : {"shorter", "longer", "stored-longer", "zero-declared", "bad-crc", "locked"}) {
+    for (const char* name : {"shorter", "longer", "stored-longer", "zero-declared", "bad-crc"}) {
         Read(archive, name, EntryStatus::Broken);
     }
     EXPECT_EQ(Read(archive, "fine", EntryStatus::Ok), data);
+}
+
+// Info-ZIP's `zip -fz` and some libraries write every size and offset in
+// zip64 fields: the same package, read the same.
+TEST(PackageArchive, ReadsZip64Records) {
+    const std::string text = "[global]\nlinkCount=1\n", big(300000, 'z');
+    std::vector<ZipEntry> entries = {
+        {"config/cg.txt", text, false},
+        {"config/style.png", big, true},
+        {"huge", "x", true, PackageArchive::kMaxEntrySize + 1},
+    };
+    for (ZipEntry& e : entries) e.zip64 = true;
+    const auto zip = BuildZip(entries);
+    PackageArchive archive;
+    ASSERT_TRUE(archive.Open(zip.data(), zip.size()));
+    EXPECT_TRUE(Read(archive, "config/style.png", EntryStatus::Ok) == big);
+    EXPECT_EQ(Read(archive, "config/cg.txt", EntryStatus::Ok), text);
+    Read(archive, "huge", EntryStatus::TooLarge);
+    EXPECT_EQ(archive.EntryNames(), (std::vector<std::string>{"config/cg.txt", "config/style.png", "huge"}));
+}
+
+// Entries the client cannot read whatever their bytes, told apart from damage.
+TEST(PackageArchive, NamesPasswordsAndMethodsItDoesNotRead) {
+    const std::string data(5000, 'd');
+    auto in = [&](const char* name, std::uint16_t method) {
+        ZipEntry e{name, data, false};
+        e.method = method;
+        return e;
+    };
+    ZipEntry locked{"locked", data, true, std::nullopt, false, true};
+    ZipEntry aes = in("aes", 99);
+    aes.encrypted = true;
+    // A BZip2 entry exactly as long as its text: minizip, built without
+    // BZip2, would hand out the compressed bytes as the entry.
+    const auto zip = BuildZip({in("bzip2", 12), in("deflate64", 9), in("lzma", 14), in("ppmd", 98),
+                               in("unknown", 77), locked, aes, {"fine", data, true}});
+    PackageArchive archive;
+    ASSERT_TRUE(archive.Open(zip.data(), zip.size()));
+    for (const char* name : {"bzip2", "deflate64", "lzma", "ppmd", "unknown"}) {
+        Read(archive, name, EntryStatus::Unsupported);
+    }
+    Read(archive, "locked", EntryStatus::Encrypted);
+    Read(archive, "aes", EntryStatus::Encrypted);
+    EXPECT_EQ(Read(archive, "fine", EntryStatus::Ok), data);
+
+    config::EntryInfo info;
+    ASSERT_TRUE(archive.Inspect("lzma", info));
+    EXPECT_EQ(info.method, 14);
+    EXPECT_EQ(info.size, data.size());
+    ASSERT_TRUE(archive.Inspect("aes", info));
+    EXPECT_EQ(info.method, 99);
+    EXPECT_EQ(info.flags & 1, 1);
+    EXPECT_FALSE(archive.Inspect("absent", info));
 }
 
 TEST(PackageArchive, HostilePackages) {

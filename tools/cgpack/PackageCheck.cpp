@@ -13,7 +13,6 @@
 #include "tools/cgpack/SettingsSchema.h"
 #include "tools/cgpack/TextCodec.h"
 #include "tools/cgpack/ValueCheck.h"
-#include "tools/cgpack/ZipWriter.h"
 
 namespace cgpack {
 namespace {
@@ -23,6 +22,38 @@ constexpr char kStyle[] = "config/style.png";
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// The methods the zip format defines, by the names its tools use.
+const char* MethodName(unsigned method) {
+    switch (method) {
+        case 0: return "Store";
+        case 1: return "Shrink";
+        case 2: case 3: case 4: case 5: return "Reduce";
+        case 6: return "Implode";
+        case 8: return "Deflate";
+        case 9: return "Deflate64";
+        case 10: return "PKWARE DCL Implode";
+        case 12: return "BZip2";
+        case 14: return "LZMA";
+        case 16: return "IBM z/OS CMPSC";
+        case 18: return "IBM TERSE";
+        case 19: return "IBM LZ77";
+        case 20: case 93: return "Zstandard";
+        case 94: return "MP3";
+        case 95: return "XZ";
+        case 96: return "JPEG";
+        case 97: return "WavPack";
+        case 98: return "PPMd";
+        case 99: return "AES encryption";
+        default: return nullptr;
+    }
+}
+
+std::string DescribeMethod(unsigned method) {
+    const char* name = MethodName(method);
+    return name != nullptr ? std::string(name) + " (method " + std::to_string(method) + ")"
+                           : "method " + std::to_string(method) + ", which the zip format does not define";
+}
 
 // Every occurrence of one key in one section, however often the section's
 // header appears.
@@ -75,7 +106,7 @@ public:
                               : "not a zip archive the client can open; it stops at start-up with \"OpenZip失败\"");
             return std::move(m_findings);
         }
-        m_entryNames = ListZipEntries(m_data, m_size);
+        m_entryNames = m_archive.EntryNames();
         CheckDocument();
         CheckPicture("config/main1.png", Severity::Error, "the launcher's background, read at start-up");
         m_style = CheckPicture(kStyle, Severity::Error, "the skin of the game window");
@@ -115,11 +146,25 @@ private:
             case config::EntryStatus::Missing:
                 Add(severity, name, 0, "missing: " + purpose + NearMiss(name));
                 return false;
+            case config::EntryStatus::Encrypted:
+                Add(severity, name, 0,
+                    "protected by a password: the client reads no encrypted entry; repack the package without a "
+                    "password, with Deflate or Store (cgpack build does): " + purpose);
+                return false;
+            case config::EntryStatus::Unsupported: {
+                config::EntryInfo info;
+                m_archive.Inspect(name, info);
+                Add(severity, name, 0,
+                    "compressed with " + DescribeMethod(info.method) +
+                        ": the client reads only Deflate (8) and Store (0); repack the package with one of them "
+                        "(cgpack build deflates): " + purpose);
+                return false;
+            }
             case config::EntryStatus::TooLarge:
                 Add(severity, name, 0, "larger than the client reads (64 MiB): " + purpose);
                 return false;
             case config::EntryStatus::Broken:
-                Add(severity, name, 0, "cannot be read (encrypted, or damaged: inflating fails, or its size or CRC is wrong): " + purpose);
+                Add(severity, name, 0, "cannot be read (damaged: inflating fails, or its size or CRC is wrong): " + purpose);
                 return false;
         }
         return false;
