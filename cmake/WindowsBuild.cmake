@@ -93,8 +93,13 @@ if(GC_WINDOWS_TESTS)
   add_test(NAME launcher_edges_composited
     COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/screen/launcher_edges_composited.py ${on_screen_client})
   set_tests_properties(launcher_edges_composited PROPERTIES TIMEOUT 900)
+  # The game window covering a desktop without panels, on the same kind of
+  # desktop: it takes the lookups' answers and shows them.
+  add_test(NAME game_on_desktop
+    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/screen/game_on_desktop.py ${on_screen_client})
+  set_tests_properties(game_on_desktop PROPERTIES TIMEOUT 900)
   if(CMAKE_CROSSCOMPILING_EMULATOR)
-    set_property(TEST launcher_on_screen launcher_edges_composited APPEND PROPERTY ENVIRONMENT
+    set_property(TEST launcher_on_screen launcher_edges_composited game_on_desktop APPEND PROPERTY ENVIRONMENT
       "GC_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR}")
   endif()
 endif()
