@@ -9,6 +9,8 @@ set(GC_CORE_SOURCES
   game/AccountLookup.cpp
   game/GameLayout.cpp
   game/GameRules.cpp
+  game/ScreenshotNaming.cpp
+  game/SoundRules.cpp
   launcher/LauncherRules.cpp
   skin/FrameLayout.cpp
   util/Ccommon.cpp
