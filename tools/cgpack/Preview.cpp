@@ -30,6 +30,7 @@ constexpr int kGmButtonType = 14;
 constexpr int kMaximiseType = 6;
 constexpr int kRestoreType = 10;
 constexpr int kCheckBoxType = 18;
+constexpr int kSoundType = 19;
 constexpr int kMaxWindowSide = 16384;
 
 game::Rect Sized(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
@@ -56,6 +57,7 @@ std::string Size(int width, int height) { return std::to_string(width) + " x " +
 struct GameButton {
     int index;  // position in the settings' list, from 0
     const config::GameButtonEntry* entry;
+    int pictureNumber;   // the gamePic entry its pictures come from
     game::Rect picture;  // resting picture in style.png
     int interval;
     game::Rect at;
@@ -77,6 +79,11 @@ public:
             DrawGame("game.png", game::WindowState::Maximised, workArea.Width(), workArea.Height(), 0);
             DrawGame("game-restored.png", game::WindowState::Normal, restored.Width(), restored.Height(), 0);
             DrawGame("game-hover.png", game::WindowState::Maximised, workArea.Width(), workArea.Height(), 2);
+            const auto& buttons = m_config->gameButtons;
+            if (std::any_of(buttons.begin(), buttons.end(),
+                            [](const config::GameButtonEntry& b) { return b.type == kSoundType; })) {
+                DrawGame("game-muted.png", game::WindowState::Maximised, workArea.Width(), workArea.Height(), 0, true);
+            }
         }
         m_result.ok = true;
         return std::move(m_result);
@@ -228,7 +235,8 @@ private:
         return edges;
     }
 
-    std::vector<GameButton> Buttons(game::WindowState state, int windowWidth, const game::EdgeSizes& edges) {
+    std::vector<GameButton> Buttons(game::WindowState state, int windowWidth, const game::EdgeSizes& edges,
+                                    bool soundOff) {
         const bool maximised = state == game::WindowState::Maximised;
         std::vector<GameButton> buttons;
         bool hidFirstOfType = false;
@@ -237,7 +245,11 @@ private:
         for (std::size_t k = 0; k < entries.size(); ++k) {
             const config::GameButtonEntry& entry = entries[k];
             if (entry.image < 1 || entry.image > static_cast<int>(pics.size())) continue;
-            const config::GamePicEntry& pic = pics[static_cast<std::size_t>(entry.image - 1)];
+            // The sound button shows its muteImage while the sound is off, when that names a picture.
+            const bool muted = soundOff && entry.type == kSoundType && entry.muteImage >= 1 &&
+                               entry.muteImage <= static_cast<int>(pics.size());
+            const int number = muted ? entry.muteImage : entry.image;
+            const config::GamePicEntry& pic = pics[static_cast<std::size_t>(number - 1)];
             const game::Point at = game::ButtonPosition(entry.x, entry.y, entry.type, windowWidth, maximised, edges);
             bool shown = entry.type != game::kLeftAnchoredType && entry.type != kGmButtonType;
             // Maximising hides the first maximise button, restoring the first restore button.
@@ -246,8 +258,8 @@ private:
                 hidFirstOfType = true;
                 shown = false;
             }
-            buttons.push_back({static_cast<int>(k), &entry, Sized(pic.x, pic.y, pic.width, pic.height), pic.interval,
-                               Sized(at.x, at.y, entry.width, entry.height), shown});
+            buttons.push_back({static_cast<int>(k), &entry, number, Sized(pic.x, pic.y, pic.width, pic.height),
+                               pic.interval, Sized(at.x, at.y, entry.width, entry.height), shown});
         }
         return buttons;
     }
@@ -334,15 +346,16 @@ private:
             if (Inside(cut, m_style.Width(), m_style.Height())) continue;
             canvas.Outline(button.at, kProblemColour, 2);
             static const char* const kStates[3] = {"resting", "pressed", "hover"};
-            Report(Severity::Error, kDocument, SectionLine("gamePic" + std::to_string(button.entry->image)),
+            Report(Severity::Error, kDocument, SectionLine("gamePic" + std::to_string(button.pictureNumber)),
                    std::string("the ") + kStates[s] + " picture of [" + section + "] " + Describe(cut) + " in [gamePic" +
-                       std::to_string(button.entry->image) + "] reaches beyond " + kStyle + " (" +
+                       std::to_string(button.pictureNumber) + "] reaches beyond " + kStyle + " (" +
                        Size(m_style.Width(), m_style.Height()) + "): the part outside is black");
             break;
         }
     }
 
-    void DrawGame(const std::string& file, game::WindowState state, int width, int height, int buttonState) {
+    void DrawGame(const std::string& file, game::WindowState state, int width, int height, int buttonState,
+                  bool soundOff = false) {
         if (width <= 0 || height <= 0 || width > kMaxWindowSide || height > kMaxWindowSide) {
             Report(Severity::Warning, kDocument, KeyLine("global", "minGameWidth"),
                    "the " + std::string(state == game::WindowState::Maximised ? "maximised" : "restored") +
@@ -365,7 +378,7 @@ private:
             const auto& g = m_config->global;
             canvas.Over(m_logo, g.logx, g.logy);
         }
-        const std::vector<GameButton> buttons = Buttons(state, width, edges);
+        const std::vector<GameButton> buttons = Buttons(state, width, edges, soundOff);
         m_checkBoxDrawn = false;
         for (const GameButton& button : buttons) DrawButton(canvas, button, buttonState);
 
