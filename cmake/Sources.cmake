@@ -35,6 +35,8 @@ set(GC_WIN_SOURCES
   game/GameServices.cpp
   game/LookupRunner.cpp
   game/Lookups.cpp
+  game/ProcessSound.cpp
+  game/Screenshot.cpp
   launcher/LauncherDialogs.cpp
   skin/CutSubBitmap.cpp
   skin/SkinButton.cpp
