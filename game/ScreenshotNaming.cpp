@@ -1,7 +1,6 @@
 #include "game/ScreenshotNaming.h"
 
 #include <algorithm>
-#include <cwchar>
 
 namespace game {
 namespace {
@@ -53,11 +52,23 @@ std::wstring Cut(const std::wstring& text, std::size_t length) {
     return text.substr(0, length);
 }
 
+// Decimal digits, at least `width` of them. Not the C library's wide
+// formatting, which would bring its whole floating-point printer into the
+// shipped program for a few numbers.
+std::wstring Digits(int value, std::size_t width) {
+    std::wstring digits;
+    unsigned rest = value < 0 ? 0u : static_cast<unsigned>(value);
+    do {
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + rest % 10));
+        rest /= 10;
+    } while (rest != 0);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), L'0');
+    return digits;
+}
+
 std::wstring Stamp(const CalendarTime& t) {
-    wchar_t text[32];
-    std::swprintf(text, sizeof text / sizeof text[0], L" %04d-%02d-%02d %02d-%02d-%02d", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second);
-    return text;
+    return L" " + Digits(t.year, 4) + L"-" + Digits(t.month, 2) + L"-" + Digits(t.day, 2) + L" " +
+           Digits(t.hour, 2) + L"-" + Digits(t.minute, 2) + L"-" + Digits(t.second, 2);
 }
 
 }  // namespace
@@ -91,7 +102,7 @@ std::optional<ScreenshotPath> ScreenshotPathFor(const std::wstring& pictures, co
     if (fitted.empty()) return std::nullopt;
 
     std::wstring file = fitted + Stamp(time);
-    if (attempt > 1) file += L" (" + std::to_wstring(attempt) + L")";
+    if (attempt > 1) file += L" (" + Digits(attempt, 1) + L")";
     file += L".png";
     const std::wstring folder = base + fitted;
     return ScreenshotPath{folder, folder + L'\\' + file};
