@@ -11,6 +11,7 @@
 #include "app/LaunchDecision.h"
 #include "app/resource.h"
 #include "game/GameDialog.h"
+#include "game/GameServices.h"
 #include "launcher/LauncherDialogs.h"
 
 namespace {
@@ -40,9 +41,12 @@ LauncherApp::LauncherApp() noexcept = default;
 LauncherApp::~LauncherApp() = default;
 
 bool LauncherApp::InitInstance() {
+    // Taken out of the environment before anything can inherit it.
+    const bool soundOffHandedOver = game::TakeHandedOverSoundOff();
     ::InitCommonControls();
     WinApp::InitInstance();
     if (!StartPlatform() || !ReadConfiguration()) return false;
+    if (soundOffHandedOver) m_sound.SetMuted(true);
 
     std::vector<std::string> args = NarrowArguments();
     std::vector<const char*> argv;
@@ -88,7 +92,7 @@ IGameScriptHost* CurrentGameWindow() { return GetApp().GetGameWindow(); }
 }  // namespace
 
 void LauncherApp::RunGameWindow(const std::string& url) {
-    auto window = std::make_unique<CGameDialog>(m_config, &CurrentGameWindow);
+    auto window = std::make_unique<CGameDialog>(m_config, &CurrentGameWindow, nullptr, &m_sound);
     m_pGameWindow = window.get();
     window->SetGameUrl(url.c_str());
     m_pMainWnd = window.get();
@@ -111,6 +115,7 @@ int LauncherApp::ExitInstance() {
     m_pGameWindow = nullptr;
     // GDI+ objects must go before GDI+ itself.
     m_pBackground.reset();
+    m_sound.Restore();
     if (m_oleStarted) {
         ::OleUninitialize();
         m_oleStarted = false;

@@ -10,6 +10,7 @@
 #include "config/ConfigStore.h"
 #include "framework/Sockets.h"
 #include "framework/WinApp.h"
+#include "game/ProcessSound.h"
 
 namespace Gdiplus {
 class Bitmap;
@@ -40,6 +41,8 @@ private:
     bool m_oleStarted = false;
     ULONG_PTR m_gdiplusToken = 0;
     config::ConfigStore m_config;
+    // The player's sound choice lasts for the process, launcher included.
+    game::ProcessSound m_sound;
     std::unique_ptr<Gdiplus::Bitmap> m_pBackground;
     CGameDialog* m_pGameWindow = nullptr;
     CLauncherTranslucentDlg* m_pLauncher = nullptr;

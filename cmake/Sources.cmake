@@ -9,6 +9,8 @@ set(GC_CORE_SOURCES
   game/AccountLookup.cpp
   game/GameLayout.cpp
   game/GameRules.cpp
+  game/ScreenshotNaming.cpp
+  game/SoundRules.cpp
   launcher/LauncherRules.cpp
   skin/FrameLayout.cpp
   util/Ccommon.cpp
@@ -33,6 +35,8 @@ set(GC_WIN_SOURCES
   game/GameServices.cpp
   game/LookupRunner.cpp
   game/Lookups.cpp
+  game/ProcessSound.cpp
+  game/Screenshot.cpp
   launcher/LauncherDialogs.cpp
   skin/CutSubBitmap.cpp
   skin/SkinButton.cpp

@@ -85,6 +85,12 @@ if(GC_WINDOWS_TESTS)
               --client-tests $<TARGET_FILE:win_tests> --runner ${CMAKE_CROSSCOMPILING_EMULATOR})
     set_tests_properties(zip_tools_client PROPERTIES TIMEOUT 600)
   endif()
+  # The sound switch again, where Wine has a playback device: a PulseAudio
+  # server of the test's own with a null sink, reached through Wine's winepulse.
+  add_test(NAME game_sound_pulse
+    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/win/with_pulse.py ${CMAKE_CROSSCOMPILING_EMULATOR}
+            $<TARGET_FILE:win_tests> --gtest_filter=GameSound.*)
+  set_tests_properties(game_sound_pulse PROPERTIES TIMEOUT 300)
   add_test(NAME launcher_on_screen
     COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/screen/launcher_on_screen.py ${on_screen_client})
   set_tests_properties(launcher_on_screen PROPERTIES TIMEOUT 900)

@@ -159,6 +159,7 @@ bool ParseSettings(const SettingsDocument& document, LauncherConfig& config) {
         const bool named = button.image >= 1 && static_cast<std::size_t>(button.image) <= config.gamePics.size();
         button.width = named ? config.gamePics[button.image - 1].width : 0;
         button.height = named ? config.gamePics[button.image - 1].height : 0;
+        button.muteImage = r.Int("muteImage", button.image);
         config.gameButtons.push_back(button);
     }
     return true;

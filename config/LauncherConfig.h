@@ -23,6 +23,7 @@ struct GameButtonEntry {
     char url[256];
     char tips[32];
     int width, height;  // from the gamePic entry numbered `image`
+    int muteImage;      // the sound button's pictures while the sound is off; `image` when not given
 };
 
 struct MenuEntry {

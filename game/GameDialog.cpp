@@ -7,6 +7,8 @@
 #include "framework/WinApp.h"
 #include "game/AccountLookup.h"
 #include "game/Lookups.h"
+#include "game/Screenshot.h"
+#include "game/ScreenshotNaming.h"
 #include "skin/CutSubBitmap.h"
 
 namespace {
@@ -14,12 +16,16 @@ namespace {
 constexpr UINT kBlinkTick = WM_APP + 0x120;
 constexpr UINT kEndFromPage = WM_APP + 0x121;
 constexpr UINT kLookupAnswers = WM_APP + 0x122;
+constexpr UINT_PTR kNoticeTimer = 1;
+constexpr UINT kNoticeMs = 4000;
 constexpr COLORREF kTitleBand = 0x000B0752;
 constexpr UINT kConfirmStyle = 0x3101;  // OK and Cancel, Cancel the default, modal to everything
 constexpr int kGmButtonType = 14;
 constexpr int kPageLinkType = 12;
 constexpr int kReloadType = 15;
 constexpr int kCheckBoxType = 18;
+constexpr int kSoundType = 19;
+constexpr int kScreenshotType = 20;
 
 RECT ToRect(const game::Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
@@ -44,11 +50,14 @@ bool SameObject(IUnknown* a, IUnknown* b) {
 }  // namespace
 
 CGameDialog::CGameDialog(config::ConfigStore& config, GameDialogCallback::HostResolver host,
-                         framework::Window* parent)
+                         framework::Window* parent, game::ProcessSound* sound)
     : Dialog(kTemplate, parent),
       m_config(config),
       m_hostResolver(host),
-      m_external(std::make_unique<GameDialogCallback>(host)) {
+      m_external(std::make_unique<GameDialogCallback>(host)),
+      m_ownSound(sound != nullptr ? nullptr : std::make_unique<game::ProcessSound>()),
+      m_sound(sound != nullptr ? sound : m_ownSound.get()),
+      m_soundState(m_sound->IsMuted()) {
     m_keyActions.fill(game::KeyAction::None);
     m_icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128));
 }
@@ -76,6 +85,7 @@ BOOL CGameDialog::OnInitDialog() {
     CutFramePieces();
     if (!CreateBrowser()) return TRUE;
     if (!CreateButtons()) return TRUE;
+    if (m_soundState.PlayerMuted()) ShowSoundButtons();
     if (!CreateLogo()) return TRUE;
     const auto& g = m_config.Global();
     m_titleRect = ToRect(game::TitleRect(g.titlex, g.titley, g.titleWidth, g.titleHeight));
@@ -429,6 +439,10 @@ LRESULT CGameDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case kLookupAnswers:
             OnLookupAnswers();
             return 0;
+        case WM_TIMER:
+            if (wParam != kNoticeTimer) break;
+            EndNotice();
+            return 0;
         case WM_DESTROY:
             OnDestroy();
             break;
@@ -485,6 +499,11 @@ void CGameDialog::DrawTitle() {
     ::FillRect(dc.Get(), &m_titleRect, band.Get());
     framework::SelectScope font(dc.Get(), m_titleFont.Get());
     RECT rect = m_titleRect;
+    if (!m_notice.empty()) {
+        // The end of a path, the file's name, is what is kept when it does not fit.
+        ::DrawTextW(dc.Get(), m_notice.c_str(), -1, &rect, DT_VCENTER | DT_PATH_ELLIPSIS);
+        return;
+    }
     ::DrawTextA(dc.Get(), m_titleText, -1, &rect, DT_VCENTER);
 }
 
@@ -518,8 +537,7 @@ LRESULT CGameDialog::OnHotKey() {
     if (::IsWindowVisible(Hwnd())) {
         RunKeyAction(m_keyActions[9]);
     } else {
-        ::ShowWindow(Hwnd(), SW_SHOW);
-        m_tray.Remove();
+        ShowFromTray();
     }
     return 0;
 }
@@ -527,8 +545,7 @@ LRESULT CGameDialog::OnHotKey() {
 LRESULT CGameDialog::OnTrayIcon(WPARAM id, LPARAM mouseMessage) {
     if (id != game::kTrayIconId) return 1;
     if (mouseMessage == WM_LBUTTONUP || mouseMessage == WM_LBUTTONDBLCLK || mouseMessage == WM_RBUTTONUP) {
-        ::ShowWindow(Hwnd(), SW_SHOW);
-        m_tray.Remove();
+        ShowFromTray();
     }
     return 0;
 }
@@ -539,6 +556,7 @@ void CGameDialog::OnDestroy() {
     m_blinkTimer.Stop();
     m_lookups.Abort();
     m_tray.Remove();
+    ::KillTimer(Hwnd(), kNoticeTimer);
     if (m_hotKeyRegistered) ::UnregisterHotKey(Hwnd(), m_hotKeyId);
     m_hotKeyRegistered = false;
     m_chatWnd.reset();
@@ -567,6 +585,8 @@ void CGameDialog::RunKeyAction(game::KeyAction action) {
             break;
         case game::KeyAction::ConfirmClearCache: ConfirmClearCache(); break;
         case game::KeyAction::ConfirmClose: ConfirmClose(); break;
+        case game::KeyAction::ToggleSound: ToggleSound(); break;
+        case game::KeyAction::Screenshot: TakeScreenshot(); break;
     }
 }
 
@@ -585,6 +605,8 @@ bool CGameDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
         case kButtonIdBase + 14: ShowChatWindow(); return true;
         case kButtonIdBase + 15: Reload(); return true;
         case kButtonIdBase + 16: ConfirmClearCache(); return true;
+        case kButtonIdBase + kSoundType: ToggleSound(); return true;
+        case kButtonIdBase + kScreenshotType: TakeScreenshot(); return true;
         case kCheckBoxId: return true;
         default: return Dialog::OnCommand(wParam, lParam);
     }
@@ -605,13 +627,13 @@ int CGameDialog::AskToClose(const std::wstring& caption) const {
 
 void CGameDialog::OnCancel() {
     if (AskToClose(framework::WinApp::AppName()) != IDOK) return;
-    game::RelaunchSelf();
+    game::RelaunchSelf(m_soundState.PlayerMuted());
     Dialog::OnOK();
 }
 
 void CGameDialog::ConfirmClose() {
     if (AskToClose(framework::AcpToWide(m_config.Global().title)) != IDOK) return;
-    game::RelaunchSelf();
+    game::RelaunchSelf(m_soundState.PlayerMuted());
     Dialog::OnOK();
 }
 
@@ -696,10 +718,95 @@ void CGameDialog::SendMouseToPage(int kind, POINT screen, bool shift) {
 
 // ---------------------------------------------------------------- tray, chat and blinking
 
+// The game is silent before it is out of sight.
 void CGameDialog::HideToTray() {
+    m_soundState.Hide(m_sound->SessionMuted());
+    ApplySound();
     m_tray.Add(Hwnd(), m_icon, m_config.Global().notityTitle);
     ::ShowWindow(Hwnd(), SW_HIDE);
 }
+
+void CGameDialog::ShowFromTray() {
+    ::ShowWindow(Hwnd(), SW_SHOW);
+    m_tray.Remove();
+    m_soundState.Show();
+    ApplySound();
+    // The choice may have come from the system's mixer at hiding.
+    ShowSoundButtons();
+}
+
+// ---------------------------------------------------------------- sound and screenshots
+
+void CGameDialog::ApplySound() { m_sound->SetMuted(m_soundState.Silenced()); }
+
+void CGameDialog::ToggleSound() {
+    m_soundState.TogglePlayerMuted();
+    ApplySound();
+    ShowSoundButtons();
+}
+
+void CGameDialog::SetSoundOff(bool off) {
+    m_soundState.SetPlayerMuted(off);
+    ApplySound();
+    ShowSoundButtons();
+}
+
+// Each sound button shows the player's choice: `image` while the sound is
+// on, `muteImage` while it is off.
+void CGameDialog::ShowSoundButtons() {
+    if (m_style.IsNull()) return;
+    const auto& entries = m_config.GameButtons();
+    const auto& pics = m_config.GamePics();
+    auto isPicture = [&](int number) { return number >= 1 && number <= static_cast<int>(pics.size()); };
+    for (const auto& button : m_buttons) {
+        if (button->GetTag() != kSoundType) continue;
+        const int index = button->GetEntryIndex();
+        if (index < 0 || index >= static_cast<int>(entries.size())) continue;
+        const config::GameButtonEntry& entry = entries[index];
+        // A muteImage that names no picture leaves the button its own.
+        int number = m_soundState.PlayerMuted() ? entry.muteImage : entry.image;
+        if (!isPicture(number)) number = entry.image;
+        if (!isPicture(number)) continue;
+        HBITMAP pictures[3];
+        if (!CutButtonPictures(m_style.Get(), pics[number - 1], pictures)) {
+            for (HBITMAP picture : pictures) {
+                if (picture != nullptr) ::DeleteObject(picture);
+            }
+            continue;
+        }
+        button->SetStateImages(pictures[0], pictures[1], pictures[2], 0);
+        RepaintNow(button->Hwnd());
+    }
+}
+
+// Only what the player can see is taken: a hidden or minimised window has
+// no page on the screen.
+void CGameDialog::TakeScreenshot() {
+    if (!m_browser || !::IsWindowVisible(Hwnd()) || ::IsIconic(Hwnd())) return;
+    RECT area{};
+    ::GetWindowRect(m_browser->Hwnd(), &area);
+    const std::wstring name =
+        game::SafeFileName(framework::AcpToWide(m_config.Global().title), framework::WinApp::AppName());
+    const game::ScreenshotResult result = game::SaveScreenshot(area, name);
+    ShowNotice(result.saved ? L"截图已保存：" + result.path : L"截图未能保存：" + game::DescribeFailure(result.error));
+}
+
+// A message box would take the game's focus: the title band tells it instead, for a few seconds.
+void CGameDialog::ShowNotice(std::wstring text) {
+    m_notice = std::move(text);
+    ::SetTimer(Hwnd(), kNoticeTimer, kNoticeMs, nullptr);
+    DrawTitle();
+}
+
+void CGameDialog::EndNotice() {
+    ::KillTimer(Hwnd(), kNoticeTimer);
+    m_notice.clear();
+    DrawTitle();
+}
+
+void CGameDialog::SetSoundOffFromPage(bool off) { SetSoundOff(off); }
+
+void CGameDialog::TakeScreenshotFromPage() { TakeScreenshot(); }
 
 bool CGameDialog::SetGmButtonPictures(bool swapped) {
     CxSkinButton* button = FindButtonByType(kGmButtonType);
@@ -758,7 +865,7 @@ void CGameDialog::HideChatWindow() {
 void CGameDialog::EndGameFromPage(bool relaunch) { ::PostMessageW(Hwnd(), kEndFromPage, relaunch ? 1 : 0, 0); }
 
 void CGameDialog::OnEndFromPage(bool relaunch) {
-    if (relaunch) game::RelaunchSelf();
+    if (relaunch) game::RelaunchSelf(m_soundState.PlayerMuted());
     Dialog::OnOK();
 }
 

@@ -24,6 +24,8 @@
 #include "game/GameRules.h"
 #include "game/GameServices.h"
 #include "game/LookupRunner.h"
+#include "game/ProcessSound.h"
+#include "game/SoundRules.h"
 #include "skin/SkinButton.h"
 #include "web/WebBrowser.h"
 #include "web/WebPage.h"
@@ -43,9 +45,11 @@ public:
     static constexpr UINT kCommandFullScreen = 1528;
     static constexpr UINT kCommandHideToTray = 1530;
 
-    // `host` finds the game window for the pages' script objects.
+    // `host` finds the game window for the pages' script objects. `sound` is
+    // the process's sound, which outlives the window; without it the window
+    // keeps one of its own.
     CGameDialog(config::ConfigStore& config, GameDialogCallback::HostResolver host,
-                framework::Window* parent = nullptr);
+                framework::Window* parent = nullptr, game::ProcessSound* sound = nullptr);
     ~CGameDialog() override;
 
     // The game page; an address of 256 bytes or more is cut to 255.
@@ -66,6 +70,11 @@ public:
     void ConfirmClearCache();
     void ConfirmClose();
     void DrawTitle();
+    // The player's own sound choice, from the sound button, its key or the page.
+    void ToggleSound();
+    void SetSoundOff(bool off);
+    // Saves what the page area shows and tells the player in the title band.
+    void TakeScreenshot();
 
     // The page function "clientCallJs" with the kind and, when given, more values.
     void CallPageClient(int kind, const std::string& values);
@@ -78,6 +87,8 @@ public:
     void ShowChatButtonAgain() override;
     void ForwardChatCall(DISPID id, DISPPARAMS* params) override;
     void RelayoutIfRestored() override;
+    void SetSoundOffFromPage(bool off) override;
+    void TakeScreenshotFromPage() override;
 
     // Read by the GM chat window and by tests.
     config::ConfigStore& Config() noexcept override { return m_config; }
@@ -94,6 +105,10 @@ public:
     bool IsBlinking() const noexcept { return m_blinkTimer.IsRunning(); }
     UINT BlinkTimerId() const noexcept { return m_blinkTimer.Id(); }
     bool IsInTray() const noexcept { return m_tray.IsShown(); }
+    const game::SoundState& Sound() const noexcept { return m_soundState; }
+    game::ProcessSound& ProcessAudio() noexcept { return *m_sound; }
+    // What the title band tells the player for a few seconds instead of the title; empty when nothing.
+    const std::wstring& Notice() const noexcept { return m_notice; }
     const RECT& RestoreRect() const noexcept { return m_restoreRect; }
     const game::EdgeSizes& Edges() const noexcept { return m_edges; }
     const std::vector<std::unique_ptr<CxSkinButton>>& Buttons() const noexcept { return m_buttons; }
@@ -144,6 +159,11 @@ private:
     void ReportRefusals();
     void RepaintTitleBand();
     void Reload();
+    void ShowFromTray();
+    void ApplySound();
+    void ShowSoundButtons();
+    void ShowNotice(std::wstring text);
+    void EndNotice();
 
     void RunKeyAction(game::KeyAction action);
     void ShowButtonOfType(int type, bool show);
@@ -203,6 +223,10 @@ private:
     bool m_blinkOn = false;
     RECT m_browserRect{};
     int m_hotKeyId = 0;
+    std::unique_ptr<game::ProcessSound> m_ownSound;
+    game::ProcessSound* m_sound;
+    game::SoundState m_soundState;
+    std::wstring m_notice;
     bool m_hotKeyRegistered = false;
     framework::CImage m_style;
     game::TrayIcon m_tray;

@@ -1,9 +1,11 @@
 #include "game/GameDialogCallback.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "config/SettingsDocument.h"
+#include "game/SoundRules.h"
 #include "util/Ccommon.h"
 
 namespace {
@@ -106,10 +108,19 @@ void GameDialogCallback::JsCallClient(IGameScriptHost& host, const DISPPARAMS& p
         host.EndGameFromPage(action == 2);
         return;
     }
-    if (action != 4 && action != 6) return;
+    if (action == 8) {
+        host.TakeScreenshotFromPage();
+        return;
+    }
+    if (action != 4 && action != 6 && action != 7) return;
     if (params.cArgs < 2) return;
     const VARIANT& second = params.rgvarg[params.cArgs - 2];
     if (second.vt != VT_BSTR || second.bstrVal == nullptr) return;
+    if (action == 7) {
+        const std::wstring argument(second.bstrVal, ::SysStringLen(second.bstrVal));
+        if (const std::optional<bool> off = game::SoundOffFromPage(argument)) host.SetSoundOffFromPage(*off);
+        return;
+    }
     char text[256];
     if (!WideToOem(second.bstrVal, text, sizeof text)) return;
     if (action == 4) {

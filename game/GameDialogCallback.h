@@ -21,6 +21,10 @@ public:
     virtual void ForwardChatCall(DISPID id, DISPPARAMS* params) = 0;
     // "Is360Game": lay the window out again once it has been restored at least once.
     virtual void RelayoutIfRestored() = 0;
+    // Action 7: the player's sound off ("1") or on ("0").
+    virtual void SetSoundOffFromPage(bool off) = 0;
+    // Action 8: a screenshot of the page area.
+    virtual void TakeScreenshotFromPage() = 0;
 };
 
 // IDispatch with fixed answers: a reference count that never frees, and no

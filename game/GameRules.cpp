@@ -35,6 +35,8 @@ std::array<KeyAction, 13> BindKeys(const std::vector<config::GameButtonEntry>& b
     BindPass(slots, 2, KeyAction::ConfirmClearCache, menus);
     BindPass(slots, 1, KeyAction::ConfirmClose, menus);
     BindPass(slots, 3, KeyAction::ToggleFullScreen, menus);
+    BindPass(slots, 4, KeyAction::ToggleSound, menus);
+    BindPass(slots, 5, KeyAction::Screenshot, menus);
     return slots;
 }
 

@@ -21,6 +21,8 @@ enum class KeyAction {
     Restore,
     ConfirmClearCache,
     ConfirmClose,
+    ToggleSound,
+    Screenshot,
 };
 
 // Slot n (1 to 12) holds the action of Fn; slot 0 is unused. Buttons bind

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "game/SoundRules.h"
+
 namespace game {
 
 TrayIcon::~TrayIcon() { Remove(); }
@@ -103,7 +105,7 @@ std::wstring ProgramPath() {
 
 }  // namespace
 
-bool RelaunchSelf() noexcept {
+bool RelaunchSelf(bool soundOff) noexcept {
     try {
         const std::wstring path = ProgramPath();
         if (path.empty()) return false;
@@ -111,10 +113,13 @@ bool RelaunchSelf() noexcept {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
-        if (!::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                              &startup, &process)) {
-            return false;
-        }
+        // The new process inherits this one's environment: set for the
+        // moment it is made, the variable goes to it and to nothing else.
+        if (soundOff) ::SetEnvironmentVariableW(kSoundOffVariable, kSoundOffValue);
+        const BOOL started = ::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                              nullptr, &startup, &process);
+        if (soundOff) ::SetEnvironmentVariableW(kSoundOffVariable, nullptr);
+        if (!started) return false;
         ::CloseHandle(process.hThread);
         ::CloseHandle(process.hProcess);
         return true;
@@ -123,5 +128,12 @@ bool RelaunchSelf() noexcept {
     }
 }
 
+bool TakeHandedOverSoundOff() noexcept {
+    wchar_t value[8] = L"";
+    const DWORD length = ::GetEnvironmentVariableW(kSoundOffVariable, value, 8);
+    if (length == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
+    ::SetEnvironmentVariableW(kSoundOffVariable, nullptr);
+    return length > 0 && length < 8 && SoundOffHandedOver(value);
+}
 
 }  // namespace game

@@ -58,6 +58,12 @@ private:
 int ClearUrlCache() noexcept;
 
 // Starts the running program again, without arguments; does not wait.
-bool RelaunchSelf() noexcept;
+// `soundOff` hands the player's silenced sound to the new instance.
+bool RelaunchSelf(bool soundOff = false) noexcept;
+
+// Whether the instance that started this one handed over silenced sound.
+// Read once at start-up: the variable is removed from this process's
+// environment, so that nothing this process starts inherits it.
+bool TakeHandedOverSoundOff() noexcept;
 
 }  // namespace game

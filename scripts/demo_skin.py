@@ -76,6 +76,7 @@ class Settings:
         buttons = self.entries("gamebutton", "gameButtonCount", ("x", "y", "type", "image"))
         for i, b in enumerate(buttons, 1):
             b["url"] = self.get("gamebutton%d" % i, "url")
+            b["muteImage"] = self.get_int("gamebutton%d" % i, "muteImage", b["image"])
         return buttons
 
     def links(self):
@@ -226,6 +227,21 @@ def icon_shapes(name, cx, cy, s):
     if name == "gem":
         return [Polygon([(cx - h, cy - h * 0.3), (cx - h * 0.5, cy - h * 0.8), (cx + h * 0.5, cy - h * 0.8),
                          (cx + h, cy - h * 0.3), (cx, cy + h)])]
+    if name in ("sound", "mute"):
+        # A speaker, with waves coming out of it or struck through beside it.
+        speaker = Polygon([(cx - h, cy - h * 0.32), (cx - h * 0.55, cy - h * 0.32), (cx - h * 0.05, cy - h * 0.85),
+                           (cx - h * 0.05, cy + h * 0.85), (cx - h * 0.55, cy + h * 0.32), (cx - h, cy + h * 0.32)])
+        if name == "sound":
+            return [speaker, Arc(cx - h * 0.1, cy, h * 0.5, w * 0.8, -50, 50),
+                    Arc(cx - h * 0.1, cy, h * 0.95, w * 0.8, -50, 50)]
+        return [speaker, Segment(cx + h * 0.3, cy - h * 0.4, cx + h, cy + h * 0.4, w * 0.9),
+                Segment(cx + h * 0.3, cy + h * 0.4, cx + h, cy - h * 0.4, w * 0.9)]
+    if name == "screenshot":
+        # A camera: its body with the lens cut out, and the viewfinder's hump.
+        body = RoundRect(cx - h, cy - h * 0.5, cx + h, cy + h * 0.8, 1.2)
+        hump = RoundRect(cx - h * 0.45, cy - h * 0.8, cx + h * 0.15, cy - h * 0.4, 0.6)
+        lens = Circle(cx, cy + h * 0.15, h * 0.42)
+        return [(body | hump) - lens, Circle(cx, cy + h * 0.15, h * 0.2)]
     raise ValueError(name)
 
 
@@ -253,7 +269,7 @@ BODIES = {
 }
 
 ICON_FOR_TYPE = {5: "close", 6: "maximise", 10: "restore", 7: "minimise", 11: "fullscreen", 8: "tray",
-                 15: "reload", 16: "clearcache"}
+                 15: "reload", 16: "clearcache", 19: "sound", 20: "screenshot"}
 
 
 def button_face(bg, body, state, radius, icon_name=None, danger=False):
@@ -311,16 +327,18 @@ def game_style(settings):
         p = pics[number - 1]
         sheet.paste(frame_piece(piece, p["width"], p["height"], band_height), p["x"], p["y"], over=False)
     drawn = set(edges)
-    for b in buttons:
-        number = b["image"]
+    # Each button's strip, and the sound button's strip for the sound off.
+    strips = [(b, b["image"], ICON_FOR_TYPE.get(b["type"])) for b in buttons]
+    strips += [(b, b["muteImage"], "mute") for b in buttons if b["type"] == 19]
+    for b, number, icon_name in strips:
         if number in drawn or not 1 <= number <= len(pics):
             continue
         drawn.add(number)
         p = pics[number - 1]
         bg = band(p["width"], band_height, top=b["y"], rows=p["height"])
         kind = b["type"]
-        if kind in ICON_FOR_TYPE:
-            strip = button_strip(bg, "crimson", 4, p["interval"], ICON_FOR_TYPE[kind], danger=kind == 5)
+        if icon_name:
+            strip = button_strip(bg, "crimson", 4, p["interval"], icon_name, danger=kind == 5)
         elif kind == 1:
             strip = button_strip(bg, "gold", p["height"] / 2, p["interval"])
         elif kind in (13, 14):

@@ -341,6 +341,8 @@ class PackageTest(unittest.TestCase):
                     for i in range(1, get_int(cls.doc, "global", "picCount") + 1)]
         cls.buttons = [{k: get_int(cls.doc, "gamebutton%d" % i, k) for k in ("x", "y", "type", "image")}
                        for i in range(1, get_int(cls.doc, "global", "gameButtonCount") + 1)]
+        for i, b in enumerate(cls.buttons, 1):
+            b["muteImage"] = get_int(cls.doc, "gamebutton%d" % i, "muteImage", b["image"])
         cls.links = [{k: get_int(cls.doc, "link%d" % i, k) for k in ("x", "y", "width", "height", "type")}
                      for i in range(1, get_int(cls.doc, "global", "linkCount") + 1)]
 
@@ -393,7 +395,7 @@ class PackageTest(unittest.TestCase):
 
     def test_picture_rectangles_lie_inside_style(self):
         width, height, _ = self.picture("config/style.png")
-        strips = {b["image"] for b in self.buttons}
+        strips = {b["image"] for b in self.buttons} | {b["muteImage"] for b in self.buttons if b["type"] == 19}
         for number, p in enumerate(self.pics, 1):
             with self.subTest(gamePic=number):
                 self.assertTrue(p["x"] >= 0 and p["y"] >= 0 and p["width"] > 0 and p["height"] > 0)
@@ -408,6 +410,11 @@ class PackageTest(unittest.TestCase):
         for i, b in enumerate(self.buttons, 1):
             with self.subTest(gamebutton=i):
                 self.assertIn(b["image"], range(1, len(self.pics) + 1), "a button without picture is not made")
+                if b["type"] == 19:
+                    self.assertNotEqual(b["muteImage"], b["image"], "the sound off has a picture of its own")
+                    self.assertEqual((self.pics[b["muteImage"] - 1]["width"], self.pics[b["muteImage"] - 1]["height"]),
+                                     (self.pics[b["image"] - 1]["width"], self.pics[b["image"] - 1]["height"]))
+        self.assertEqual({b["type"] for b in self.buttons} & {19, 20}, {19, 20}, "the sound and screenshot buttons")
 
     def test_buttons_logo_and_title_sit_in_the_title_band(self):
         band = self.pics[get_int(self.doc, "global", "edgeImage2") - 1]["height"]

@@ -201,6 +201,21 @@ const ProblemCase kProblems[] = {
      Severity::Warning, "config/cg.txt", 4, "bytes that are not GBK"},
     {"empty colour", [](Package& p) { p.Replace("titleColor=255", "titleColor="); }, Severity::Warning,
      "config/cg.txt", 5, "is empty and reads as 0, not as its default 16777215"},
+    {"muted picture on another type", [](Package& p) { p.Replace("image=2\n", "image=2\nmuteImage=1\n"); },
+     Severity::Warning, "config/cg.txt", 39, "muteImage of [gamebutton1] is read only for buttons of type 19"},
+    {"muted picture outside the list",
+     [](Package& p) { p.Replace("type=3\nimage=2\n", "type=19\nimage=2\nmuteImage=7\n"); }, Severity::Warning,
+     "config/cg.txt", 39, "muteImage 7 of [gamebutton1] names no gamePic entry (there are 2): the button keeps"},
+    {"muted picture of another size",
+     [](Package& p) { p.Replace("type=3\nimage=2\n", "type=19\nimage=2\nmuteImage=1\n"); }, Severity::Warning,
+     "config/cg.txt", 39, "muteImage 1 of [gamebutton1] is 20 x 20 but the button is 10 x 10"},
+    {"muted hover picture beyond the style picture",
+     [](Package& p) {
+         p.Replace("picCount=2", "picCount=3");
+         p.Replace("type=3\nimage=2\n", "type=19\nimage=2\nmuteImage=3\n");
+         p.document += "[gamePic3]\nx=40\ny=80\nwidth=10\nheight=10\n";  // 41-45
+     },
+     Severity::Error, "config/cg.txt", 41, "the hover picture of [gamebutton1] in [gamePic3] (y=100, interval=0)"},
     {"empty game header", [](Package& p) { p.Replace("gameheader=/game/", "gameheader="); }, Severity::Warning,
      "config/cg.txt", 2, "gameheader is empty"},
 };
@@ -231,6 +246,15 @@ INSTANTIATE_TEST_SUITE_P(Table, CgpackProblem, testing::ValuesIn(kProblems),
                              }
                              return name;
                          });
+
+TEST(CgpackCheck, TheNewButtonsAndTheirKeysAreKnown) {
+    Package package;
+    package.Replace("gameButtonCount=1", "gameButtonCount=2\nmenuCount=2");
+    package.Replace("type=3\nimage=2\n", "type=19\nimage=2\nmuteImage=2\n");
+    package.document += "[gamebutton2]\nx=-60\ntype=20\nimage=2\n[menu1]\ntype=4\nshortCut=2\n[menu2]\ntype=5\nshortCut=3\n";
+    const std::vector<Finding> findings = package.Check();
+    EXPECT_TRUE(findings.empty()) << Listing(findings);
+}
 
 TEST(CgpackCheck, ABrokenArchiveIsOneErrorOnThePackage) {
     const std::string text = "[global]\nlinkCount=1\n";

@@ -224,6 +224,28 @@ TEST(CgpackPreview, TheLauncherShowsItsButtonsKeyedAndItsPageOutlined) {
     EXPECT_TRUE(PixelIs(launcher, 109, 109, cgpack::kPageColour));
 }
 
+// The first button as a sound button whose muted pictures are gamePic10.
+void MakeSoundButton(Package& p, const std::string& mutedPicture) {
+    p.Replace("picCount=9", "picCount=10");
+    p.Replace("type=3\nimage=9\n", "type=19\nimage=9\nmuteImage=10\n");
+    p.document += "[gamePic10]\n" + mutedPicture;
+}
+
+TEST(CgpackPreview, TheSoundButtonsMutedLookIsAPictureOfItsOwn) {
+    Package package;
+    MakeSoundButton(package, "x=0\ny=0\nwidth=20\nheight=10\n");  // its left half is piece 0
+    const cgpack::Preview preview = package.Draw();
+    ASSERT_TRUE(preview.ok) << preview.error;
+    EXPECT_TRUE(preview.findings.empty()) << Listing(preview);
+    EXPECT_TRUE(PixelIs(ReadBack(preview, "game.png"), 1180, 5, kResting)) << "sound on: image";
+    const Raster muted = ReadBack(preview, "game-muted.png");
+    EXPECT_TRUE(PixelIs(muted, 1180, 5, kPiece[0]));
+    EXPECT_TRUE(PixelIs(muted, 1189, 14, kPiece[0]));
+
+    // Without a sound button there is no such picture.
+    for (const cgpack::PreviewPicture& p : Package().Draw().pictures) EXPECT_NE(p.name, "game-muted.png");
+}
+
 struct ProblemCase {
     const char* name;
     std::function<void(Package&)> spoil;
@@ -248,6 +270,9 @@ const ProblemCase kProblems[] = {
     {"hover picture below style.png",
      [](Package& p) { p.Replace("[gamePic9]\nx=0\ny=40\nwidth=20\nheight=10\ninterval=2", "[gamePic9]\nx=0\ny=70\nwidth=20\nheight=10\ninterval=2"); },
      "game.png", 1180, 5, cgpack::Severity::Error, 0, "the hover picture of [gamebutton1] (0,94)-(20,104) in [gamePic9] reaches beyond config/style.png (200 x 100)"},
+    {"muted picture below style.png", [](Package& p) { MakeSoundButton(p, "x=0\ny=95\nwidth=20\nheight=10\n"); },
+     "game-muted.png", 1180, 5, cgpack::Severity::Error, 0,
+     "the resting picture of [gamebutton1] (0,95)-(20,105) in [gamePic10] reaches beyond config/style.png (200 x 100)"},
     {"top edge beyond style.png", [](Package& p) { p.Replace("x=20\ny=0\nwidth=11", "x=195\ny=0\nwidth=11"); },
      "game.png", 640, 0, cgpack::Severity::Error, 0, "the top edge (edgeImage2), reaches beyond config/style.png (200 x 100)"},
     {"launcher button beyond main1.png", [](Package& p) { p.Replace("x=30\ny=40\ntype=1", "x=190\ny=40\ntype=1"); },

@@ -40,6 +40,17 @@ TEST(BindKeys, LaterPassesWinAndOnlyF1ToF12Bind) {
     EXPECT_EQ(slots[12], KeyAction::ToggleFullScreen);
 }
 
+TEST(BindKeys, MenusBindTheSoundAndTheScreenshotAfterTheOthers) {
+    const auto slots = BindKeys({Button(19, 1), Button(20, 2), Button(8, 3), Button(11, 4)},
+                                {Menu(4, 3), Menu(5, 4), Menu(5, 5), Menu(4, 6), Menu(3, 6)});
+    EXPECT_EQ(slots[1], KeyAction::None) << "the sound button binds no key of its own";
+    EXPECT_EQ(slots[2], KeyAction::None) << "nor the screenshot button";
+    EXPECT_EQ(slots[3], KeyAction::ToggleSound);
+    EXPECT_EQ(slots[4], KeyAction::Screenshot);
+    EXPECT_EQ(slots[5], KeyAction::Screenshot);
+    EXPECT_EQ(slots[6], KeyAction::ToggleSound) << "the sound pass runs after full screen's";
+}
+
 TEST(BindKeys, TheLastEntryOfAPassWins) {
     const auto slots = BindKeys({Button(6, 2), Button(10, 2), Button(6, 2)}, {});
     EXPECT_EQ(slots[2], KeyAction::Restore);  // restore's pass comes after maximise's

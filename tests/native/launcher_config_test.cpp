@@ -139,6 +139,19 @@ TEST(ParseSettings, ReadsListsByCountNotByWhatIsWritten) {
     EXPECT_EQ(unnamed.width, 0);
     EXPECT_EQ(unnamed.height, 0);
     EXPECT_EQ(unnamed.color, 16777215);
+    EXPECT_EQ(b.muteImage, 2) << "muteImage is image when not given";
+    EXPECT_EQ(unnamed.muteImage, 7);
+}
+
+TEST(ParseSettings, TheSoundButtonsMutedPictureIsItsOwnKey) {
+    const Parsed p = Parse("[global]\nlinkCount=1\ngameButtonCount=3\n[link1]\n"
+                           "[gamebutton1]\ntype=19\nimage=2\nmuteImage=5\n"
+                           "[gamebutton2]\ntype=19\nimage=2\nmuteImage=\n"
+                           "[gamebutton3]\ntype=20\nmuteImage=4\n");
+    ASSERT_EQ(p.config.gameButtons.size(), 3u);
+    EXPECT_EQ(p.config.gameButtons[0].muteImage, 5);
+    EXPECT_EQ(p.config.gameButtons[1].muteImage, 0) << "present but empty reads as 0, as every integer";
+    EXPECT_EQ(p.config.gameButtons[2].muteImage, 4) << "read for every type";
 }
 
 TEST(ParseSettings, ReadsMenus) {

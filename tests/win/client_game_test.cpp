@@ -11,6 +11,7 @@
 #include "tests/support/PngWriter.h"
 #include "tests/support/ZipWriter.h"
 #include "tests/win/support/MessageBoxProbe.h"
+#include "tests/win/support/Screenshots.h"
 #include "tests/win/support/TempDir.h"
 #include "tests/win/support/TestHttpServer.h"
 
@@ -249,6 +250,117 @@ TEST(ClientGame, ARefusingServiceIsToldOverTheGameWindow) {
     EXPECT_EQ(texts, expected);
     SeenMessageBox more;
     EXPECT_FALSE(CloseNextMessageBox(process.dwProcessId, 1000, more)) << "once per lookup";
+}
+
+// A sound button and a screenshot button of plain colours, the game page on
+// an address where nothing answers.
+constexpr std::uint32_t kSoundOn = 0x20a040ff, kSoundOff = 0xc02020ff;
+constexpr COLORREF Rgb(std::uint32_t rgba) { return RGB(rgba >> 24, (rgba >> 16) & 0xff, (rgba >> 8) & 0xff); }
+
+void WriteMediaPackage(TempDir& dir) {
+    std::vector<std::uint8_t> style(48 * 40 * 4, 0xff);
+    auto fill = [&](int x0, std::uint32_t rgba) {
+        for (int y = 0; y < 40; ++y) {
+            for (int x = x0; x < x0 + 16; ++x) {
+                for (int c = 0; c < 4; ++c) style[(y * 48 + x) * 4 + c] = std::uint8_t(rgba >> (24 - 8 * c));
+            }
+        }
+    };
+    fill(0, kSoundOn);
+    fill(16, kSoundOff);
+    fill(32, 0x2040c0ff);
+    std::string settings = "[global]\r\nlinkCount=1\r\ntitle=Game\r\nfirstUrl=http://127.0.0.1:1/game.html\r\n"
+                           "picCount=3\r\ngameButtonCount=2\r\n[link1]\r\ntype=4\r\n";
+    for (int i = 0; i < 3; ++i) {
+        settings += "[gamePic" + std::to_string(i + 1) + "]\r\nx=" + std::to_string(16 * i) +
+                    "\r\nwidth=16\r\nheight=12\r\ninterval=2\r\n";
+    }
+    settings += "[gamebutton1]\r\ntype=19\r\nimage=1\r\nmuteImage=2\r\nx=-40\r\ny=4\r\n"
+                "[gamebutton2]\r\ntype=20\r\nimage=3\r\nx=-70\r\ny=4\r\n";
+    dir.Write(L"config.zip", BuildZipString({{"config/cg.txt", settings},
+                                             {"config/main1.png", SolidPng(20, 20, 0x000000ff)},
+                                             {"config/style.png", EncodePng(48, 40, style)},
+                                             {"config/logo.png", SolidPng(10, 8, 0x204080ff)}}));
+}
+
+COLORREF CentrePixel(HWND window) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    HDC dc = ::GetDC(nullptr);
+    const COLORREF c = ::GetPixel(dc, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ::ReleaseDC(nullptr, dc);
+    return c;
+}
+
+// Whether the window's centre shows `colour` within `boundMs`; a hang guard.
+bool ShowsWithin(HWND window, COLORREF colour, DWORD boundMs) {
+    const DWORD start = ::GetTickCount();
+    while (CentrePixel(window) != colour) {
+        if (::GetTickCount() - start > boundMs) return false;
+        ::Sleep(50);
+    }
+    return true;
+}
+
+// The program as shipped: the player's sound choice survives the confirmed
+// close's new start, handed over without an argument, and a screenshot is
+// a PNG of what the screen shows over the page area.
+TEST(ClientGame, TheSoundChoiceOutlivesTheRelaunchAndScreenshotsAreWhatTheScreenShows) {
+    TempDir dir;
+    WriteMediaPackage(dir);
+    TempDir pictures;
+    PicturesFolderScope redirect(pictures.Path());
+    const DWORD start = ::GetTickCount();
+    StartedClient client;
+    ASSERT_TRUE(StartClient(dir.Path(), client.process));
+    const HWND window = GameWindowWithin(client.process.dwProcessId, start, 30000);
+    ASSERT_NE(window, nullptr);
+    const HWND sound = ::GetDlgItem(window, 199);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(ShowsWithin(sound, Rgb(kSoundOn), 10000));
+    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(199, BN_CLICKED), reinterpret_cast<LPARAM>(sound));
+    EXPECT_TRUE(ShowsWithin(sound, Rgb(kSoundOff), 10000)) << "muteImage while the sound is off";
+
+    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(200, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(window, 200)));
+    const std::wstring folder = pictures.Path() + L"\\Game";
+    for (int i = 0; i < 200 && FilesIn(folder).empty(); ++i) ::Sleep(50);
+    const std::vector<std::wstring> files = FilesIn(folder);
+    ASSERT_EQ(files.size(), 1u);
+    RECT area{};
+    ::GetWindowRect(::GetDlgItem(window, 170), &area);
+    const Pixels saved = ReadPicture(folder + L"\\" + files[0]);
+    const Pixels screen = ReadScreen(area);
+    ASSERT_EQ(saved.Width(), area.right - area.left);
+    ASSERT_EQ(saved.Height(), area.bottom - area.top);
+    int differ = 0;
+    for (int y = 0; y < saved.Height(); ++y) {
+        for (int x = 0; x < saved.Width(); ++x) differ += saved.At(x, y) != screen.At(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differ, 0);
+
+    // Closed with OK: the new instance starts with the sound off.
+    ::PostMessageW(window, WM_COMMAND, 1526, 0);
+    SeenMessageBox box;
+    ASSERT_TRUE(CloseNextMessageBox(client.process.dwProcessId, 10000, box));
+    HWND next = nullptr;
+    DWORD nextPid = 0;
+    for (int i = 0; i < 600 && next == nullptr; ++i) {
+        HWND candidate = ::FindWindowW(nullptr, L"Game");
+        DWORD pid = 0;
+        if (candidate != nullptr) ::GetWindowThreadProcessId(candidate, &pid);
+        if (candidate != nullptr && pid != client.process.dwProcessId && ::IsWindowVisible(candidate) &&
+            ::GetDlgItem(candidate, 199) != nullptr) {
+            next = candidate;
+            nextPid = pid;
+        } else {
+            ::Sleep(50);
+        }
+    }
+    ASSERT_NE(next, nullptr);
+    StartedClient relaunched;
+    relaunched.process.hProcess = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, nextPid);
+    ASSERT_NE(relaunched.process.hProcess, nullptr);
+    EXPECT_TRUE(ShowsWithin(::GetDlgItem(next, 199), Rgb(kSoundOff), 10000)) << "the choice was handed over";
 }
 
 }  // namespace

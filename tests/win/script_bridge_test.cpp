@@ -22,6 +22,8 @@ public:
         calls.push_back("chat:" + std::to_string(id) + ":" + std::to_string(params != nullptr ? params->cArgs : 0));
     }
     void RelayoutIfRestored() override { calls.push_back("relayout"); }
+    void SetSoundOffFromPage(bool off) override { calls.push_back(off ? "sound off" : "sound on"); }
+    void TakeScreenshotFromPage() override { calls.push_back("screenshot"); }
 
     std::vector<std::string> calls;
 };
@@ -103,6 +105,13 @@ TEST_F(ScriptBridge, ActionsAreReadFromIntegersAndTextsOnly) {
         {"6 with a number", [](Args& a) { a.Text(L"6").Int(VT_INT, 5); }, {}},
         {"no arguments", [](Args&) {}, {}},
         {"Chinese title", [](Args& a) { a.Text(L" 6").Text(L"服务器"); }, {"title:\xb7\xfe\xce\xf1\xc6\xf7"}},
+        {"7 with 1 turns the sound off", [](Args& a) { a.Text(L"7").Text(L"1"); }, {"sound off"}},
+        {"7 with 0 turns it on", [](Args& a) { a.Int(VT_INT, 7).Text(L"0"); }, {"sound on"}},
+        {"7 with another text", [](Args& a) { a.Text(L"7").Text(L"on"); }, {}},
+        {"7 with a number", [](Args& a) { a.Text(L"7").Int(VT_I4, 1); }, {}},
+        {"7 alone", [](Args& a) { a.Text(L"7"); }, {}},
+        {"8 takes a screenshot", [](Args& a) { a.Text(L"8"); }, {"screenshot"}},
+        {"8 with more arguments", [](Args& a) { a.Text(L"8").Text(L"x").Int(VT_I4, 3); }, {"screenshot"}},
     };
     for (const Case& c : cases) {
         m_host.calls.clear();

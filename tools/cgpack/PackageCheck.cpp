@@ -20,6 +20,8 @@ namespace {
 constexpr char kDocument[] = "config/cg.txt";
 constexpr char kStyle[] = "config/style.png";
 constexpr char kBom[] = "\xEF\xBB\xBF";
+// The sound button, whose pictures change with the sound.
+constexpr int kSoundType = 19;
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
@@ -421,12 +423,40 @@ private:
         }
         for (std::size_t i = 0; i < m_config.gameButtons.size(); ++i) {
             const int number = m_config.gameButtons[i].image;
-            if (NamesPicture(number)) continue;
             const std::string section = "gamebutton" + std::to_string(i + 1);
-            Warn(KeyLine(section, "image"), "image " + std::to_string(number) + " of [" + section +
-                                                "] names no gamePic entry (there are " +
-                                                std::to_string(m_config.gamePics.size()) + "): the client makes no button for it");
+            if (!NamesPicture(number)) {
+                Warn(KeyLine(section, "image"), "image " + std::to_string(number) + " of [" + section +
+                                                    "] names no gamePic entry (there are " +
+                                                    std::to_string(m_config.gamePics.size()) + "): the client makes no button for it");
+                continue;
+            }
+            CheckMuteImage(section, m_config.gameButtons[i]);
         }
+    }
+
+    // The sound button's picture while the sound is off.
+    void CheckMuteImage(const std::string& section, const config::GameButtonEntry& button) {
+        const bool written = m_document.GetString(section.c_str(), "muteImage", nullptr) != nullptr;
+        const int line = KeyLine(section, "muteImage");
+        if (button.type != kSoundType) {
+            if (written) {
+                Warn(line, "muteImage of [" + section + "] is read only for buttons of type 19 (sound on and off); this one is type " +
+                               std::to_string(button.type));
+            }
+            return;
+        }
+        if (!NamesPicture(button.muteImage)) {
+            Warn(line, "muteImage " + std::to_string(button.muteImage) + " of [" + section +
+                           "] names no gamePic entry (there are " + std::to_string(m_config.gamePics.size()) +
+                           "): the button keeps the pictures of its image while the sound is off");
+            return;
+        }
+        const config::GamePicEntry& muted = m_config.gamePics[static_cast<std::size_t>(button.muteImage - 1)];
+        if (muted.width == button.width && muted.height == button.height) return;
+        Warn(line, "muteImage " + std::to_string(button.muteImage) + " of [" + section + "] is " +
+                       std::to_string(muted.width) + " x " + std::to_string(muted.height) + " but the button is " +
+                       std::to_string(button.width) + " x " + std::to_string(button.height) +
+                       " (its image): while the sound is off its pictures are drawn at their own size from the button's corner");
     }
 
     void CheckRectangles() {
@@ -436,10 +466,14 @@ private:
         std::set<int> usedByButtons;
         std::map<int, std::string> firstButton;
         for (std::size_t i = 0; i < m_config.gameButtons.size(); ++i) {
-            const int number = m_config.gameButtons[i].image;
-            if (!NamesPicture(number)) continue;
-            usedByButtons.insert(number);
-            firstButton.emplace(number, "[gamebutton" + std::to_string(i + 1) + "]");
+            const config::GameButtonEntry& button = m_config.gameButtons[i];
+            if (!NamesPicture(button.image)) continue;
+            std::vector<int> numbers{button.image};
+            if (button.type == kSoundType && NamesPicture(button.muteImage)) numbers.push_back(button.muteImage);
+            for (int number : numbers) {
+                usedByButtons.insert(number);
+                firstButton.emplace(number, "[gamebutton" + std::to_string(i + 1) + "]");
+            }
         }
         std::set<int> used(usedByButtons);
         for (int number : m_config.edgeImages) {

@@ -31,6 +31,7 @@ constexpr int kGmButtonType = 14;
 constexpr int kMaximiseType = 6;
 constexpr int kRestoreType = 10;
 constexpr int kCheckBoxType = 18;
+constexpr int kSoundType = 19;
 
 Area Sized(long long x, long long y, long long width, long long height) { return {x, y, x + width, y + height}; }
 Area FromBox(const skin::Box& b) { return {b.left, b.top, b.right, b.bottom}; }
@@ -65,6 +66,7 @@ std::string Size(long long width, long long height) { return std::to_string(widt
 struct GameButton {
     int index;  // position in the settings' list, from 0
     const config::GameButtonEntry* entry;
+    int pictureNumber;   // the gamePic entry its pictures come from
     game::Rect picture;  // resting picture in style.png
     int interval;
     game::Point corner;
@@ -87,6 +89,11 @@ public:
             DrawGame("game.png", game::WindowState::Maximised, workArea.Width(), workArea.Height(), 0);
             DrawGame("game-restored.png", game::WindowState::Normal, restored.Width(), restored.Height(), 0);
             DrawGame("game-hover.png", game::WindowState::Maximised, workArea.Width(), workArea.Height(), 2);
+            const auto& buttons = m_config->gameButtons;
+            if (std::any_of(buttons.begin(), buttons.end(),
+                            [](const config::GameButtonEntry& b) { return b.type == kSoundType; })) {
+                DrawGame("game-muted.png", game::WindowState::Maximised, workArea.Width(), workArea.Height(), 0, true);
+            }
         }
         m_result.ok = true;
         return std::move(m_result);
@@ -237,7 +244,8 @@ private:
         return edges;
     }
 
-    std::vector<GameButton> Buttons(game::WindowState state, int windowWidth, const game::EdgeSizes& edges) {
+    std::vector<GameButton> Buttons(game::WindowState state, int windowWidth, const game::EdgeSizes& edges,
+                                    bool soundOff) {
         const bool maximised = state == game::WindowState::Maximised;
         std::vector<GameButton> buttons;
         bool hidFirstOfType = false;
@@ -246,7 +254,11 @@ private:
         for (std::size_t k = 0; k < entries.size(); ++k) {
             const config::GameButtonEntry& entry = entries[k];
             if (entry.image < 1 || entry.image > static_cast<int>(pics.size())) continue;
-            const config::GamePicEntry& pic = pics[static_cast<std::size_t>(entry.image - 1)];
+            // The sound button shows its muteImage while the sound is off, when that names a picture.
+            const bool muted = soundOff && entry.type == kSoundType && entry.muteImage >= 1 &&
+                               entry.muteImage <= static_cast<int>(pics.size());
+            const int number = muted ? entry.muteImage : entry.image;
+            const config::GamePicEntry& pic = pics[static_cast<std::size_t>(number - 1)];
             const game::Point at = game::ButtonPosition(entry.x, entry.y, entry.type, windowWidth, maximised, edges);
             bool shown = entry.type != game::kLeftAnchoredType && entry.type != kGmButtonType;
             // Maximising hides the first maximise button, restoring the first restore button.
@@ -255,7 +267,7 @@ private:
                 hidFirstOfType = true;
                 shown = false;
             }
-            buttons.push_back({static_cast<int>(k), &entry, ToRect(Sized(pic.x, pic.y, pic.width, pic.height)),
+            buttons.push_back({static_cast<int>(k), &entry, number, ToRect(Sized(pic.x, pic.y, pic.width, pic.height)),
                                pic.interval, at, Sized(at.x, at.y, entry.width, entry.height), shown});
         }
         return buttons;
@@ -343,15 +355,16 @@ private:
             if (Inside(cut, m_style.Width(), m_style.Height())) continue;
             canvas.Outline(button.at, kProblemColour, 2);
             static const char* const kStates[3] = {"resting", "pressed", "hover"};
-            Report(Severity::Error, kDocument, SectionLine("gamePic" + std::to_string(button.entry->image)),
+            Report(Severity::Error, kDocument, SectionLine("gamePic" + std::to_string(button.pictureNumber)),
                    std::string("the ") + kStates[s] + " picture of [" + section + "] " + Describe(cut) + " in [gamePic" +
-                       std::to_string(button.entry->image) + "] reaches beyond " + kStyle + " (" +
+                       std::to_string(button.pictureNumber) + "] reaches beyond " + kStyle + " (" +
                        Size(m_style.Width(), m_style.Height()) + "): the part outside is black");
             break;
         }
     }
 
-    void DrawGame(const std::string& file, game::WindowState state, int width, int height, int buttonState) {
+    void DrawGame(const std::string& file, game::WindowState state, int width, int height, int buttonState,
+                  bool soundOff = false) {
         const bool maximised = state == game::WindowState::Maximised;
         const std::string window = maximised ? "maximised window" : "restored window";
         if (!PictureSizeAllowed(width, height)) {
@@ -382,7 +395,7 @@ private:
                            Size(width, height) + "): the player never sees it");
             }
         }
-        const std::vector<GameButton> buttons = Buttons(state, width, edges);
+        const std::vector<GameButton> buttons = Buttons(state, width, edges, soundOff);
         m_checkBoxDrawn = false;
         for (const GameButton& button : buttons) DrawButton(canvas, button, buttonState);
 

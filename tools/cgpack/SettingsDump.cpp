@@ -108,6 +108,7 @@ std::string DumpSettings(const config::LauncherConfig& settings, const std::func
         w.Int("y", button.y);
         w.Int("type", button.type);
         w.Int("image", button.image);
+        w.Int("muteImage", button.muteImage);
         w.Int("shortCut", button.shortCut);
         w.Text("title", button.title);
         w.Text("url", button.url);

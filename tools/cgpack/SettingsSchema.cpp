@@ -42,7 +42,7 @@ const std::vector<KeySpec>& KeysOf(SectionKind kind) {
     static const std::vector<KeySpec> menu = {Text("title", 32), Int("type"), Int("shortCut")};
     static const std::vector<KeySpec> pic = {Int("x"), Int("y"), Int("width"), Int("height"), Int("interval"),
                                              Int("count")};
-    static const std::vector<KeySpec> button = {Int("x"), Int("y"), Int("type"), Int("image"), Int("shortCut"),
+    static const std::vector<KeySpec> button = {Int("x"), Int("y"), Int("type"), Int("image"), Int("muteImage"), Int("shortCut"),
                                                 Text("title", 32), Text("url", 256), Text("tips", 32),
                                                 Colour("color")};
     switch (kind) {
