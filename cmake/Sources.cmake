@@ -13,7 +13,14 @@ set(GC_CORE_SOURCES
   skin/FrameLayout.cpp
   util/Ccommon.cpp
   util/Md5.cpp
+  util/TextCodec.cpp
 )
+# The code pages: Windows' own converter in the Windows builds, iconv in the others.
+if(WIN32)
+  list(APPEND GC_CORE_SOURCES util/CodePage_win.cpp)
+else()
+  list(APPEND GC_CORE_SOURCES util/CodePage_iconv.cpp)
+endif()
 
 set(GC_WIN_SOURCES
   chat/GmChatWnd.cpp
