@@ -32,7 +32,8 @@ set(GC_WIN_SOURCES
   framework/Image.cpp
   framework/Shell.cpp
   framework/Sockets.cpp
-  framework/Text.cpp
+  framework/TextFont.cpp
+  framework/WineInternet.cpp
   framework/WinApp.cpp
   framework/Window.cpp
   game/GameDialog.cpp
@@ -46,7 +47,6 @@ set(GC_WIN_SOURCES
   skin/StandardDialog.cpp
   skin/TranslucentDialog.cpp
   skin/WineStacking.cpp
-  util/Ccommon_win.cpp
   web/WebBrowser.cpp
   web/WebPage.cpp
   web/WebUIController.cpp

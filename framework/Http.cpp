@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/Lock.h"
+#include "framework/WineInternet.h"
 
 namespace framework {
 namespace {
@@ -184,7 +185,8 @@ HttpResponse HttpSession::Get(const std::string& url) const {
     return response;
 }
 
-DWORD HttpSession::Send(const std::string& url, SentRequest& sent) const {
+DWORD HttpSession::Send(const std::string& address, SentRequest& sent) const {
+    const std::string url = AddressForWinInet(address);
     // Lengths of 1 and no buffers: the parts come back as pointers into `url`.
     URL_COMPONENTSA parts{};
     parts.dwStructSize = sizeof parts;
