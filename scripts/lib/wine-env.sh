@@ -5,8 +5,19 @@
 # Wine takes each process's code page from its own LANG/LC_ALL when it
 # starts, so one prefix serves every locale; a program started by a Windows
 # program has its parent's.
+#
+# GC_WINE_DESKTOP=x11 runs the programs without Wine's virtual desktop, each
+# window an X window of the display's own, placed by its window manager and
+# blended by its compositing manager (scripts/with-compositor), as on a
+# player's Linux desktop. Wine takes that choice from the prefix, so such runs
+# get a prefix of their own (build/wineprefix-x11) and the project's prefix,
+# with every test on it, keeps its virtual desktop.
 GC_ROOT=${GC_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
-export WINEPREFIX=${WINEPREFIX:-$GC_ROOT/build/wineprefix}
+case ${GC_WINE_DESKTOP:-virtual} in
+  virtual) export WINEPREFIX=${WINEPREFIX:-$GC_ROOT/build/wineprefix} ;;
+  x11) export WINEPREFIX=${WINEPREFIX:-$GC_ROOT/build/wineprefix-x11} ;;
+  *) echo "GC_WINE_DESKTOP must be virtual or x11, not $GC_WINE_DESKTOP" >&2; return 2 ;;
+esac
 export WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
