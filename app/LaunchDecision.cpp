@@ -1,15 +1,14 @@
 #include "app/LaunchDecision.h"
 
-#include <cstring>
+#include "util/TextCodec.h"
 
 namespace app {
 
-LaunchChoice ChooseLaunch(const char* firstUrl, int argc, const char* const* argv) {
-    if (std::strlen(firstUrl) > 2) return {LaunchMode::GameWindow, firstUrl};
-    if (argc >= 2 && argv != nullptr && argv[1] != nullptr && std::strlen(argv[1]) <= kMaxStartUrlLength) {
-        return {LaunchMode::Launcher, argv[1]};
-    }
-    return {LaunchMode::Launcher, std::string()};
+LaunchChoice ChooseLaunch(const std::u16string& firstUrl, const std::vector<std::u16string>& args) {
+    // "Longer than 2" counts the setting as a Chinese system's field did.
+    if (util::FieldLength(firstUrl) > 2) return {LaunchMode::GameWindow, firstUrl};
+    if (args.size() >= 2 && util::FieldLength(args[1]) <= kMaxStartUrlLength) return {LaunchMode::Launcher, args[1]};
+    return {LaunchMode::Launcher, std::u16string()};
 }
 
 }  // namespace app

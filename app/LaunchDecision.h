@@ -2,6 +2,7 @@
 // Which window start-up runs, decided from the settings and the command line.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -9,17 +10,18 @@ enum class LaunchMode { GameWindow, Launcher };
 
 struct LaunchChoice {
     LaunchMode mode;
-    std::string url;  // the game page, or the launcher page's start address (may be empty)
+    std::u16string url;  // the game page, or the launcher page's start address (may be empty)
 };
 
 // The launcher frame carries its start address in a 256-byte field and hands
-// it on through a 255-byte slot, so 254 bytes is the longest address it can
-// open. A longer first argument would be opened cut, at a wrong address: it is
-// ignored instead, and the launcher opens its configured page.
+// it on through a 255-byte slot, so 254 (util::FieldLength) is the longest
+// address it can open. A longer first argument would be opened cut, at a
+// wrong address: it is ignored instead, and the launcher opens its
+// configured page.
 constexpr std::size_t kMaxStartUrlLength = 254;
 
 // firstUrl longer than 2 characters opens the game window on it directly;
 // otherwise the launcher runs, on the first command-line argument if there is one.
-LaunchChoice ChooseLaunch(const char* firstUrl, int argc, const char* const* argv);
+LaunchChoice ChooseLaunch(const std::u16string& firstUrl, const std::vector<std::u16string>& args);
 
 }  // namespace app

@@ -5,11 +5,11 @@
 #include <ole2.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "app/LaunchDecision.h"
 #include "app/resource.h"
+#include "framework/Text.h"
 #include "game/GameDialog.h"
 #include "game/GameServices.h"
 #include "launcher/LauncherDialogs.h"
@@ -18,18 +18,10 @@ namespace {
 
 LauncherApp theApp;
 
-// The C run time's argument vector, in the system code page like every text
-// the windows hold.
-std::vector<std::string> NarrowArguments() {
-    std::vector<std::string> args;
-    for (int i = 0; i < __argc && __wargv != nullptr; ++i) {
-        const wchar_t* arg = __wargv[i];
-        const int size = ::WideCharToMultiByte(CP_ACP, 0, arg, -1, nullptr, 0, nullptr, nullptr);
-        std::string narrow(size > 0 ? static_cast<std::size_t>(size) : 1, '\0');
-        if (size > 0) ::WideCharToMultiByte(CP_ACP, 0, arg, -1, narrow.data(), size, nullptr, nullptr);
-        narrow.resize(std::strlen(narrow.c_str()));
-        args.push_back(std::move(narrow));
-    }
+// The C run time's argument vector, as the system gave it (UTF-16).
+std::vector<std::u16string> Arguments() {
+    std::vector<std::u16string> args;
+    for (int i = 0; i < __argc && __wargv != nullptr; ++i) args.push_back(framework::FromWide(__wargv[i]));
     return args;
 }
 
@@ -48,11 +40,7 @@ bool LauncherApp::InitInstance() {
     if (!StartPlatform() || !ReadConfiguration()) return false;
     if (soundOffHandedOver) m_sound.SetMuted(true);
 
-    std::vector<std::string> args = NarrowArguments();
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    const app::LaunchChoice choice =
-        app::ChooseLaunch(m_config.Global().firstUrl, static_cast<int>(argv.size()), argv.data());
+    const app::LaunchChoice choice = app::ChooseLaunch(m_config.Global().firstUrl, Arguments());
     if (choice.mode == app::LaunchMode::GameWindow) {
         RunGameWindow(choice.url);
         return false;
@@ -91,20 +79,20 @@ IGameScriptHost* CurrentGameWindow() { return GetApp().GetGameWindow(); }
 
 }  // namespace
 
-void LauncherApp::RunGameWindow(const std::string& url) {
+void LauncherApp::RunGameWindow(const std::u16string& url) {
     auto window = std::make_unique<CGameDialog>(m_config, &CurrentGameWindow, nullptr, &m_sound);
     m_pGameWindow = window.get();
-    window->SetGameUrl(url.c_str());
+    window->SetGameUrl(url);
     m_pMainWnd = window.get();
     window->DoModal();
     m_pMainWnd = nullptr;
     m_pGameWindow = nullptr;
 }
 
-void LauncherApp::RunLauncher(const std::string& startUrl) {
+void LauncherApp::RunLauncher(const std::u16string& startUrl) {
     auto launcher = std::make_unique<CLauncherTranslucentDlg>(
-        m_pBackground.release(), startUrl.c_str(), nullptr, m_config,
-        [this](const std::string& url) { SetGameUrl(url.c_str()); });
+        m_pBackground.release(), startUrl, nullptr, m_config,
+        [this](const std::u16string& url) { SetGameUrl(url); });
     m_pLauncher = launcher.get();
     launcher->DoModal();
     // Destroyed here, before the game window, with its picture and page dialog.

@@ -29,13 +29,13 @@ public:
 
     config::ConfigStore& GetConfig() noexcept { return m_config; }
     CGameDialog* GetGameWindow() const noexcept { return m_pGameWindow; }
-    void SetGameUrl(const char* url) { m_chosenUrl = url; }
+    void SetGameUrl(const std::u16string& url) { m_chosenUrl = url; }
 
 private:
     bool StartPlatform();
     bool ReadConfiguration();
-    void RunGameWindow(const std::string& url);
-    void RunLauncher(const std::string& startUrl);
+    void RunGameWindow(const std::u16string& url);
+    void RunLauncher(const std::u16string& startUrl);
 
     framework::SocketSession m_sockets;
     bool m_oleStarted = false;
@@ -46,7 +46,7 @@ private:
     std::unique_ptr<Gdiplus::Bitmap> m_pBackground;
     CGameDialog* m_pGameWindow = nullptr;
     CLauncherTranslucentDlg* m_pLauncher = nullptr;
-    std::string m_chosenUrl;
+    std::u16string m_chosenUrl;
 };
 
 // The one application object of the process.

@@ -4,8 +4,8 @@
 
 #include "framework/Gdi.h"
 #include "framework/Text.h"
+#include "framework/TextFont.h"
 #include "skin/CutSubBitmap.h"
-#include "util/Ccommon.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ bool CGmChatWnd::CreateCloseButton(const framework::CImage& style) {
     const int x = m_pOwner->ChatPageWidth() + gb.x - border / 2;
     const int y = border / 2 + gb.y;
     m_pCloseButton = std::make_unique<CxSkinButton>();
-    if (!m_pCloseButton->Create(gb.title, WS_CHILD | WS_VISIBLE, RECT{x, y, x + pic.width, y + pic.height}, Hwnd(),
+    if (!m_pCloseButton->Create(framework::Wide(gb.title).c_str(), WS_CHILD | WS_VISIBLE, RECT{x, y, x + pic.width, y + pic.height}, Hwnd(),
                                 180 + static_cast<UINT>(gb.type))) {
         m_pCloseButton.reset();
         return false;
@@ -120,6 +120,7 @@ bool CGmChatWnd::CreateCloseButton(const framework::CImage& style) {
         pictures[i] = CutSubBitmap(style.Get(), pic.x, pic.y + i * (pic.height + pic.interval), pic.width, pic.height);
     }
     m_pCloseButton->SetTag(static_cast<std::uint8_t>(gb.type));
+    m_pCloseButton->SetCaptionCodePage(m_pOwner->Config().Global().codepage);
     m_pCloseButton->SetStateImages(pictures[0], pictures[1], pictures[2], 0);
     return true;
 }
@@ -130,7 +131,7 @@ bool CGmChatWnd::CreateBrowser() {
     const int border = m_pOwner->ChatBorder();
     m_browserRect = RECT{border / 2, border / 2 + kTopBand, width + 2, height + 28};
     m_pBrowser = std::make_unique<CWebBrowserEx>();
-    if (!m_pBrowser->Create("", 0x50001000, m_browserRect, Hwnd(), kBrowserId)) {
+    if (!m_pBrowser->Create(L"", 0x50001000, m_browserRect, Hwnd(), kBrowserId)) {
         m_pBrowser.reset();
         return false;
     }
@@ -152,13 +153,13 @@ void CGmChatWnd::OnChatLookupAnswer() {
     }
 }
 
-void CGmChatWnd::LoadChatPage(const std::string& chatUrl) {
+void CGmChatWnd::LoadChatPage(const std::u16string& chatUrl) {
     if (!m_pBrowser) return;
-    m_pBrowser->Navigate("about:blank");
+    m_pBrowser->Navigate(u"about:blank");
     m_pBrowser->SetExternal(m_pScriptObject.get());
     m_pBrowser->AttachUIHandler();
     m_pBrowser->put_Silent(true);
-    m_pBrowser->Navigate(chatUrl.c_str());
+    m_pBrowser->Navigate(chatUrl);
 }
 
 void CGmChatWnd::OnPaint() {
@@ -185,8 +186,7 @@ void CGmChatWnd::OnPaint() {
 void CGmChatWnd::DrawChatTitle(HDC) {
     wchar_t title[256] = L"";
     ::GetWindowTextW(Hwnd(), title, 256);
-    LOGFONTW description{};
-    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof description, &description);
+    LOGFONTW description = framework::PackageGuiFont(m_pOwner->Config().Global().codepage);
     description.lfWeight = FW_BOLD;
     framework::UniqueFont font(::CreateFontIndirectW(&description));
     framework::WindowDc dc(Hwnd());
@@ -234,19 +234,19 @@ void CGmChatWnd::OnGsName(DISPPARAMS* params) {
     // Without a name in text there is nothing to show.
     if (params == nullptr || params->cArgs == 0) return;
     const VARIANT& arg = params->rgvarg[params->cArgs - 1];
-    if (arg.vt != VT_BSTR || arg.bstrVal == nullptr) return;
-    char name[256];
-    if (!WideToOem(arg.bstrVal, name, sizeof name)) return;
-    ::SetWindowTextW(Hwnd(), framework::AcpToWide(name).c_str());
+    std::u16string taken;
+    if (!TakePageText(arg, taken)) return;
+    const std::wstring name = framework::Wide(taken);
+    ::SetWindowTextW(Hwnd(), name.c_str());
 
     CxSkinButton* button = m_pOwner->FindButtonByType(kGmButtonType);
     if (button == nullptr) return;
-    ::SetWindowTextW(button->Hwnd(), framework::AcpToWide(name).c_str());
+    ::SetWindowTextW(button->Hwnd(), name.c_str());
     int maxCharWidth = 0;
     {
         framework::WindowDc dc(button->Hwnd());
-        TEXTMETRICA metrics{};
-        if (::GetTextMetricsA(dc.Get(), &metrics)) maxCharWidth = metrics.tmMaxCharWidth;
+        TEXTMETRICW metrics{};
+        if (::GetTextMetricsW(dc.Get(), &metrics)) maxCharWidth = metrics.tmMaxCharWidth;
     }
     const int textWidth = maxCharWidth * static_cast<int>(::SysStringLen(arg.bstrVal));
     auto& entries = m_pOwner->Config().GameButtons();

@@ -52,7 +52,7 @@ private:
     bool CreateBrowser();
     void StartChatLookup();
     void OnChatLookupAnswer();
-    void LoadChatPage(const std::string& chatUrl);
+    void LoadChatPage(const std::u16string& chatUrl);
     void OnPaint();
     void DrawChatTitle(HDC dc);
     LRESULT OnCtlColor(HDC dc);

@@ -15,7 +15,14 @@ set(GC_CORE_SOURCES
   skin/FrameLayout.cpp
   util/Ccommon.cpp
   util/Md5.cpp
+  util/TextCodec.cpp
 )
+# The code pages: Windows' own converter in the Windows builds, iconv in the others.
+if(WIN32)
+  list(APPEND GC_CORE_SOURCES util/CodePage_win.cpp)
+else()
+  list(APPEND GC_CORE_SOURCES util/CodePage_iconv.cpp)
+endif()
 
 set(GC_WIN_SOURCES
   chat/GmChatWnd.cpp
@@ -27,7 +34,8 @@ set(GC_WIN_SOURCES
   framework/Image.cpp
   framework/Shell.cpp
   framework/Sockets.cpp
-  framework/Text.cpp
+  framework/TextFont.cpp
+  framework/WineInternet.cpp
   framework/WinApp.cpp
   framework/Window.cpp
   game/GameDialog.cpp
@@ -43,7 +51,6 @@ set(GC_WIN_SOURCES
   skin/StandardDialog.cpp
   skin/TranslucentDialog.cpp
   skin/WineStacking.cpp
-  util/Ccommon_win.cpp
   web/WebBrowser.cpp
   web/WebPage.cpp
   web/WebUIController.cpp

@@ -59,15 +59,37 @@ gc_strict(win_tests)
 set(GC_CLIENT_UNDER_TEST "" CACHE FILEPATH "GameClient.exe for the whole-program tests (default: the one built here)")
 
 if(GC_WINDOWS_TESTS)
-  add_test(NAME win_tests COMMAND win_tests)
+  # The texts' table runs apart, once in each locale below.
+  add_test(NAME win_tests COMMAND win_tests --gtest_filter=-*TextLocale*)
   set_tests_properties(win_tests PROPERTIES TIMEOUT 900)
+  # The client's texts on Simplified-Chinese (936), Western (1252), Japanese
+  # (932) and Traditional-Chinese (950) systems: Wine takes each process's
+  # code page from its locale (GC_LOCALE, scripts/lib/wine-env.sh). The run
+  # in 936 keeps the pictures of the title band that the others compare with.
+  set(text_tests "")
+  foreach(locale zh_CN.UTF-8:936 en_US.UTF-8:1252 ja_JP.UTF-8:932 zh_TW.UTF-8:950)
+    string(REPLACE ":" ";" parts "${locale}")
+    list(GET parts 0 name)
+    list(GET parts 1 codepage)
+    add_test(NAME win_tests_text_${codepage} COMMAND win_tests --gtest_filter=*TextLocale*)
+    set_tests_properties(win_tests_text_${codepage} PROPERTIES TIMEOUT 600
+                         ENVIRONMENT "GC_LOCALE=${name};GC_EXPECT_ACP=${codepage}")
+    if(codepage STREQUAL "936")
+      set_tests_properties(win_tests_text_${codepage} PROPERTIES FIXTURES_SETUP text_band_pictures)
+    else()
+      set_tests_properties(win_tests_text_${codepage} PROPERTIES FIXTURES_REQUIRED text_band_pictures)
+    endif()
+    list(APPEND text_tests win_tests_text_${codepage})
+  endforeach()
   if(GC_CLIENT_UNDER_TEST)
     set(client "${GC_CLIENT_UNDER_TEST}")
     if(client MATCHES "^/")
       # A path of the machine running Wine, whose drive Z: is that machine's root.
       string(REPLACE "/" "\\" client "Z:${client}")
     endif()
-    set_property(TEST win_tests APPEND PROPERTY ENVIRONMENT "GC_CLIENT_EXE=${client}")
+    foreach(test win_tests ${text_tests})
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "GC_CLIENT_EXE=${client}")
+    endforeach()
   endif()
   # The launcher as the X display shows it: read from the root window and
   # driven with real pointer events, not through Wine's own window system;

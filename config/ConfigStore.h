@@ -47,7 +47,7 @@ public:
 
     // Settings are read once; skey and a game button's x and width change at run time.
     GlobalSettings& Global() noexcept { return m_settings.global; }
-    const char* GameHeader() const noexcept { return m_settings.gameHeader; }
+    const std::u16string& GameHeader() const noexcept { return m_settings.gameHeader; }
     const std::vector<LinkEntry>& Links() const noexcept { return m_settings.links; }
     const std::vector<GamePicEntry>& GamePics() const noexcept { return m_settings.gamePics; }
     std::vector<GameButtonEntry>& GameButtons() noexcept { return m_settings.gameButtons; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config/SettingsDocument.h"
+#include "util/TextCodec.h"
 
 namespace config {
 namespace {
@@ -18,9 +19,13 @@ public:
     void Section(const char* name) { std::snprintf(m_section, sizeof m_section, "%s", name); }
 
     int Int(const char* key, int fallback = 0) const { return m_document.GetInt(m_section, key, fallback); }
+    // A text of a field `width` bytes wide.
+    void Text(std::u16string& field, const char* key, std::size_t width, std::u16string_view fallback = u"") const {
+        field = FitField(m_document.GetText(m_section, key, fallback), width);
+    }
     template <std::size_t N>
-    void Text(char (&field)[N], const char* key, const char* fallback = "") const {
-        CopyField(field, m_document.GetString(m_section, key, fallback));
+    void Bytes(char (&field)[N], const char* key) const {
+        CopyField(field, m_document.GetString(m_section, key, ""));
     }
 
 private:
@@ -31,6 +36,10 @@ private:
 int Count(int value) { return value < 0 ? 0 : (value > kMaxSectionCount ? kMaxSectionCount : value); }
 
 }  // namespace
+
+std::u16string FitField(std::u16string_view text, std::size_t width) {
+    return util::CutToField(text, width == 0 ? 0 : width - 1);
+}
 
 void CopyField(char* field, std::size_t width, const char* text) noexcept {
     if (width == 0) return;
@@ -43,9 +52,11 @@ void CopyField(char* field, std::size_t width, const char* text) noexcept {
 bool ParseSettings(const SettingsDocument& document, LauncherConfig& config) {
     Reader r(document);
     GlobalSettings& g = config.global;
+    g.codepage = document.Reading().codePage;
+    g.utf8Document = document.Reading().utf8;
 
     r.Section("global");
-    r.Text(config.gameHeader, "gameheader");
+    r.Text(config.gameHeader, "gameheader", 64);
     config.links.clear();
 
     const int linkCount = r.Int("linkCount");
@@ -63,13 +74,13 @@ bool ParseSettings(const SettingsDocument& document, LauncherConfig& config) {
     g.minGameWidth = r.Int("minGameWidth", 800);
     g.minGameHeight = r.Int("minGameHeight", 600);
 
-    r.Text(g.urlplatform, "urlplatform");
-    r.Text(g.platform, "platform");
-    r.Text(g.gkey, "gkey");
-    r.Text(g.skey, "skey");
-    r.Text(g.sign, "sign");
-    r.Text(g.maxheader, "maxheader");
-    r.Text(g.serverindexheader, "serverindexheader");
+    r.Bytes(g.urlplatform, "urlplatform");
+    r.Bytes(g.platform, "platform");
+    r.Bytes(g.gkey, "gkey");
+    r.Bytes(g.skey, "skey");
+    r.Bytes(g.sign, "sign");
+    r.Text(g.maxheader, "maxheader", 255);
+    r.Text(g.serverindexheader, "serverindexheader", 255);
 
     config.edgeImages.clear();
     for (int i = 1; i <= 8; ++i) {
@@ -80,19 +91,19 @@ bool ParseSettings(const SettingsDocument& document, LauncherConfig& config) {
 
     g.titleColor = r.Int("titleColor", kWhite);
     g.loginCenterColor = r.Int("loginCenterColor", kWhite);
-    r.Text(g.title, "title");
-    r.Text(g.firstUrl, "firstUrl");
-    r.Text(g.notityTitle, "notityTitle");
-    r.Text(g.notifyCloseTitle, "notifyCloseTitle");
-    r.Text(g.clearFlashTitle, "clearFlashTitle");
-    r.Text(g.clearFlashMsg, "clearFlashMsg");
-    r.Text(g.closeMsg, "closeMsg");
-    r.Text(g.qqOAuthHost, "qqOAuthHost", "graph.qq.com");
-    r.Text(g.qqLoginHost, "qqLoginHost", "xui.ptlogin2.qq.com");
-    r.Text(g.versionUrl, "versionUrl");
-    r.Text(g.exeUrl, "exeUrl");
-    r.Text(g.server, "server");
-    r.Text(g.version, "version");
+    r.Text(g.title, "title", 128);
+    r.Text(g.firstUrl, "firstUrl", 128);
+    r.Text(g.notityTitle, "notityTitle", 64);
+    r.Text(g.notifyCloseTitle, "notifyCloseTitle", 64);
+    r.Text(g.clearFlashTitle, "clearFlashTitle", 64);
+    r.Text(g.clearFlashMsg, "clearFlashMsg", 128);
+    r.Text(g.closeMsg, "closeMsg", 64);
+    r.Text(g.qqOAuthHost, "qqOAuthHost", 64, u"graph.qq.com");
+    r.Text(g.qqLoginHost, "qqLoginHost", 64, u"xui.ptlogin2.qq.com");
+    r.Text(g.versionUrl, "versionUrl", 128);
+    r.Text(g.exeUrl, "exeUrl", 128);
+    r.Text(g.server, "server", 64);
+    r.Text(g.version, "version", 64);
     g.port = r.Int("port", 80);
     const int menuCount = r.Int("menuCount");
     g.logx = r.Int("logx");
@@ -107,7 +118,7 @@ bool ParseSettings(const SettingsDocument& document, LauncherConfig& config) {
     for (int i = 1, n = Count(linkCount); i <= n; ++i) {
         r.Section("link%d", i);
         LinkEntry link;
-        r.Text(link.url, "url", "_blank");
+        r.Text(link.url, "url", 256, u"_blank");
         link.x = r.Int("x");
         link.y = r.Int("y");
         link.width = r.Int("width");
@@ -120,7 +131,7 @@ bool ParseSettings(const SettingsDocument& document, LauncherConfig& config) {
     for (int i = 1, n = Count(menuCount); i <= n; ++i) {
         r.Section("menu%d", i);
         MenuEntry menu;
-        r.Text(menu.title, "title");
+        r.Text(menu.title, "title", 32);
         menu.type = r.Int("type");
         menu.shortCut = r.Int("shortCut");
         config.menus.push_back(menu);
@@ -152,9 +163,9 @@ bool ParseSettings(const SettingsDocument& document, LauncherConfig& config) {
         button.type = r.Int("type");
         button.image = r.Int("image");
         button.shortCut = r.Int("shortCut");
-        r.Text(button.title, "title");
-        r.Text(button.url, "url");
-        r.Text(button.tips, "tips");
+        r.Text(button.title, "title", 32);
+        r.Text(button.url, "url", 256);
+        r.Text(button.tips, "tips", 32);
         button.color = r.Int("color", kWhite);
         const bool named = button.image >= 1 && static_cast<std::size_t>(button.image) <= config.gamePics.size();
         button.width = named ? config.gamePics[button.image - 1].width : 0;

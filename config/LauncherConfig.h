@@ -1,7 +1,11 @@
 #pragma once
 // Every setting of config/cg.txt, read once at start-up. Field names are the
-// document's key names; texts are fixed-width fields in the system code page.
+// document's key names. Texts are UTF-16, each held to the width its field
+// has always had (util::FieldLength counts it), cut between characters; the
+// platform service's keys alone stay the document's bytes, as the service
+// hashes them.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace config {
@@ -9,7 +13,7 @@ namespace config {
 class SettingsDocument;
 
 struct LinkEntry {
-    char url[256];
+    std::u16string url;
     int x, y, width, height, type;
 };
 
@@ -19,15 +23,15 @@ struct GamePicEntry {
 
 struct GameButtonEntry {
     int x, y, type, image, color, shortCut;
-    char title[32];
-    char url[256];
-    char tips[32];
+    std::u16string title;
+    std::u16string url;
+    std::u16string tips;
     int width, height;  // from the gamePic entry numbered `image`
     int muteImage;      // the sound button's pictures while the sound is off; `image` when not given
 };
 
 struct MenuEntry {
-    char title[32];
+    std::u16string title;
     int type, shortCut;
 };
 
@@ -35,30 +39,39 @@ struct GlobalSettings {
     int top, left, right, bottom, topLeftImage, topRightImage, bottomLeftImage, bottomRight, topImage,
         leftImage;
     int logx, logy, titlex, titley, titleWidth, titleHeight, htmlHeadHeight;
-    char title[128];
-    char firstUrl[128];
-    char notityTitle[64];
-    char notifyCloseTitle[64];
-    char clearFlashTitle[64];
-    char clearFlashMsg[128];
-    char versionUrl[128];
-    char exeUrl[128];
+    std::u16string title;
+    std::u16string firstUrl;
+    std::u16string notityTitle;
+    std::u16string notifyCloseTitle;
+    std::u16string clearFlashTitle;
+    std::u16string clearFlashMsg;
+    std::u16string versionUrl;
+    std::u16string exeUrl;
     int port;
-    char server[64];
-    char version[64];
-    char closeMsg[64];
+    std::u16string server;
+    std::u16string version;
+    std::u16string closeMsg;
     // Hosts of the QQ login pages that the launcher lets through although
     // their addresses carry the game header.
-    char qqOAuthHost[64];
-    char qqLoginHost[64];
+    std::u16string qqOAuthHost;
+    std::u16string qqLoginHost;
     int titleColor, loginCenterColor;
     int minGameWidth, minGameHeight;
-    char urlplatform[255], platform[255], gkey[255], skey[255], sign[255], maxheader[255],
-        serverindexheader[255];
+    // The platform service's address and the lookups' keys: the document's
+    // bytes as they are, for the service hashes what it is sent (see
+    // game/AccountLookup.h). Never shown.
+    char urlplatform[255], platform[255], gkey[255], skey[255], sign[255];
+    std::u16string maxheader, serverindexheader;
+    // The package's code page (codepage=, 936 when absent or not convertible
+    // here): what its texts are read in unless the document is UTF-8, and
+    // the language they are drawn in.
+    unsigned codepage;
+    // The document is read as UTF-8; the lookups' keys are then UTF-8 too.
+    bool utf8Document;
 };
 
 struct LauncherConfig {
-    char gameHeader[64];
+    std::u16string gameHeader;
     std::vector<LinkEntry> links;
     std::vector<GamePicEntry> gamePics;
     std::vector<GameButtonEntry> gameButtons;
@@ -69,6 +82,10 @@ struct LauncherConfig {
 
 // Section names are built for counts up to this; larger counts are read as it.
 constexpr int kMaxSectionCount = 99999;
+
+// `text` as a field of `width` bytes (terminator included) has always kept
+// it: cut between characters to a util::FieldLength of width - 1.
+std::u16string FitField(std::u16string_view text, std::size_t width);
 
 // Copies `text` into a field of N bytes, cut to N - 1 bytes and terminated.
 void CopyField(char* field, std::size_t width, const char* text) noexcept;

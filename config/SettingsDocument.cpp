@@ -1,9 +1,12 @@
 #include "config/SettingsDocument.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
 #include <string>
+
+#include "util/TextCodec.h"
 
 // Debian's SimpleIni keeps the template bodies behind this switch; this is
 // the one file that uses the reader.
@@ -11,6 +14,18 @@
 #include <SimpleIni.h>
 
 namespace config {
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool BeyondAscii(char c) noexcept { return static_cast<unsigned char>(c) > 0x7F; }
+
+unsigned PackageCodePage(int declared) {
+    if (declared > 0 && util::CanConvertCodePage(static_cast<unsigned>(declared))) return static_cast<unsigned>(declared);
+    return util::kDefaultCodePage;
+}
+
+}  // namespace
 
 struct SettingsDocument::Impl {
     // UTF-8 mode, multi-key and multi-line all off.
@@ -18,6 +33,8 @@ struct SettingsDocument::Impl {
 
     // The settings are read section by section, many keys in a row: the
     // section last asked for is remembered instead of looked up each time.
+    DocumentReading reading;
+
     mutable std::string lastSection;
     mutable const CSimpleIniA::TKeyVal* lastKeys = nullptr;
     mutable bool remembered = false;
@@ -39,20 +56,56 @@ SettingsDocument::SettingsDocument() : m_impl(std::make_unique<Impl>()) {}
 SettingsDocument::~SettingsDocument() = default;
 
 bool SettingsDocument::Load(const void* data, std::size_t size) {
+    DocumentReading reading = ReadingOf(data, size, 0);
+    const char* bytes = static_cast<const char*>(data);
+    if (reading.byteOrderMark) {
+        bytes += 3;
+        size -= 3;
+    }
     // The reader would skip a UTF-8 byte-order mark at the very start and
-    // switch to UTF-8 mode. The document is not UTF-8: the mark is part of the
-    // first line, so a section header right behind it is not one. A leading
-    // newline keeps the mark where the reader treats it as text.
+    // switch to UTF-8 mode of its own. A document that is not UTF-8 keeps
+    // the mark as part of its first line, as it always has, so a section
+    // header right behind it is not one. A leading newline keeps the mark
+    // where the reader treats it as text.
     std::string text;
     try {
         text.reserve(size + 1);
         text.push_back('\n');
-        text.append(static_cast<const char*>(data), size);
+        text.append(bytes, size);
     } catch (const std::bad_alloc&) {
         return false;
     }
     m_impl->remembered = false;
-    return m_impl->ini.LoadData(text.data(), text.size()) >= 0;
+    if (m_impl->ini.LoadData(text.data(), text.size()) < 0) return false;
+    reading.declaredCodePage = GetInt("global", "codepage", 0);
+    reading.codePage = PackageCodePage(reading.declaredCodePage);
+    m_impl->reading = reading;
+    return true;
+}
+
+const DocumentReading& SettingsDocument::Reading() const noexcept { return m_impl->reading; }
+
+std::u16string SettingsDocument::GetText(const char* section, const char* key, std::u16string_view fallback) const {
+    const char* value = m_impl->Find(section, key);
+    if (value == nullptr) return std::u16string(fallback);
+    return DecodeDocumentText(m_impl->reading, value);
+}
+
+DocumentReading ReadingOf(const void* data, std::size_t size, int declaredCodePage) {
+    const std::string_view bytes(static_cast<const char*>(data), size);
+    DocumentReading reading;
+    reading.utf8 = std::any_of(bytes.begin(), bytes.end(), BeyondAscii) &&
+                   util::FindInvalidUtf8(bytes) == std::string_view::npos;
+    reading.byteOrderMark = reading.utf8 && bytes.compare(0, 3, kByteOrderMark) == 0;
+    reading.declaredCodePage = declaredCodePage;
+    reading.codePage = PackageCodePage(declaredCodePage);
+    return reading;
+}
+
+std::u16string DecodeDocumentText(const DocumentReading& reading, const char* bytes) {
+    const std::string_view text(bytes);
+    if (std::none_of(text.begin(), text.end(), BeyondAscii)) return std::u16string(text.begin(), text.end());
+    return reading.utf8 ? util::Utf8ToUtf16(text) : util::DecodeCodePage(reading.codePage, text);
 }
 
 const char* SettingsDocument::GetString(const char* section, const char* key, const char* fallback) const {

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "framework/Text.h"
 
 namespace framework {
 namespace {
@@ -22,15 +21,6 @@ TTTOOLINFOW ToolInfo(HWND tool, wchar_t* text) noexcept {
 }
 
 }  // namespace
-
-bool CButton::Create(const char* caption, DWORD style, const RECT& rect, HWND parent, UINT id) noexcept {
-    try {
-        const std::wstring wide = AcpToWide(caption);
-        return Create(wide.c_str(), style, rect, parent, id);
-    } catch (...) {
-        return false;
-    }
-}
 
 bool CButton::Create(const wchar_t* caption, DWORD style, const RECT& rect, HWND parent, UINT id) noexcept {
     return CreateEx(0, L"BUTTON", caption != nullptr ? caption : L"", style, rect, parent, id);
@@ -67,20 +57,21 @@ bool CToolTipCtrl::Create(HWND owner, DWORD style) noexcept {
     return CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | style, none, owner, 0);
 }
 
-bool CToolTipCtrl::AddTool(HWND tool, const char* text) noexcept {
+bool CToolTipCtrl::AddTool(HWND tool, const wchar_t* text) noexcept {
     try {
-        std::wstring wide = AcpToWide(text);
-        TTTOOLINFOW info = ToolInfo(tool, wide.data());
+        // The control copies the text; it only needs a writable pointer.
+        std::wstring copy = text != nullptr ? text : L"";
+        TTTOOLINFOW info = ToolInfo(tool, copy.data());
         return SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
     } catch (...) {
         return false;
     }
 }
 
-void CToolTipCtrl::UpdateTipText(HWND tool, const char* text) noexcept {
+void CToolTipCtrl::UpdateTipText(HWND tool, const wchar_t* text) noexcept {
     try {
-        std::wstring wide = AcpToWide(text);
-        TTTOOLINFOW info = ToolInfo(tool, wide.data());
+        std::wstring copy = text != nullptr ? text : L"";
+        TTTOOLINFOW info = ToolInfo(tool, copy.data());
         SendMessage(TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
     } catch (...) {
     }

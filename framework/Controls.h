@@ -10,9 +10,7 @@ namespace framework {
 
 class CButton : public Window {
 public:
-    // Creates a BUTTON child window; the caption is narrow text in the
-    // system code page or UTF-16.
-    bool Create(const char* caption, DWORD style, const RECT& rect, HWND parent, UINT id) noexcept;
+    // Creates a BUTTON child window.
     bool Create(const wchar_t* caption, DWORD style, const RECT& rect, HWND parent, UINT id) noexcept;
 
     // The pushed look (BST_PUSHED of BM_GETSTATE); setting it redraws.
@@ -40,9 +38,9 @@ class CToolTipCtrl : public Window {
 public:
     // Creates the tooltip window owned by `owner`.
     bool Create(HWND owner, DWORD style) noexcept;
-    // Registers the whole of `tool` (a window) with the text (system code page).
-    bool AddTool(HWND tool, const char* text) noexcept;
-    void UpdateTipText(HWND tool, const char* text) noexcept;
+    // Registers the whole of `tool` (a window) with the text.
+    bool AddTool(HWND tool, const wchar_t* text) noexcept;
+    void UpdateTipText(HWND tool, const wchar_t* text) noexcept;
     void Activate(bool active) noexcept;
     // Offers a mouse message of a tool window to the tooltip.
     void RelayEvent(const MSG& msg) noexcept;

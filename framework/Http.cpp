@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "framework/WineInternet.h"
+
 namespace framework {
 namespace {
 
@@ -293,7 +295,8 @@ HttpResponse HttpSession::ReadBody(SentRequest& sent, HttpResponse response, ULO
     return response;
 }
 
-DWORD HttpSession::Send(const std::string& url, SentRequest& sent) const {
+DWORD HttpSession::Send(const std::string& address, SentRequest& sent) const {
+    const std::string url = AddressForWinInet(address);
     // Lengths of 1 and no buffers: the parts come back as pointers into `url`.
     URL_COMPONENTSA parts{};
     parts.dwStructSize = sizeof parts;

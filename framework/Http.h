@@ -83,8 +83,9 @@ public:
     HttpSession(HttpSession&&) noexcept = default;
     HttpSession& operator=(HttpSession&&) noexcept = default;
 
-    // The address goes on the request line as given (WinINet escapes only
-    // spaces). Up to kMaxRedirects redirects are followed; one more fails.
+    // The address goes on the request line as given, byte for byte (WinINet
+    // escapes only spaces; under Wine see framework/WineInternet.h). Up to
+    // kMaxRedirects redirects are followed; one more fails.
     HttpResponse Get(const std::string& url) const;
 
     static constexpr unsigned kMaxRedirects = 10;

@@ -13,9 +13,9 @@ ShellExecuteFunction g_replacement = nullptr;
 
 }  // namespace
 
-bool ShellOpen(const char* target) noexcept {
+bool ShellOpen(std::u16string_view target) noexcept {
     try {
-        const std::wstring file = AcpToWide(target);
+        const std::wstring file = Wide(target);
         const ShellExecuteFunction execute = g_replacement != nullptr ? g_replacement : &::ShellExecuteW;
         const HINSTANCE result = execute(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         // ShellExecute reports success as a value above 32.

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "util/Ccommon.h"
+#include "util/TextCodec.h"
 
 namespace game {
 namespace {
@@ -38,23 +39,28 @@ std::optional<std::string> StringMember(const Json::Value& value, const char* na
 
 }  // namespace
 
-std::optional<std::string> ServerNumberOf(const char* gameUrl) {
-    const char* key = std::strstr(gameUrl, "skey=");
-    if (key == nullptr) return std::nullopt;
-    const char* end = std::strchr(key, '&');
-    if (end == nullptr) return std::nullopt;
-    const char* start = key + 5;
+std::optional<std::u16string> ServerNumberOf(const std::u16string& gameUrl) {
+    const std::u16string::size_type key = gameUrl.find(u"skey=");
+    if (key == std::u16string::npos) return std::nullopt;
     // The search for "&" starts at the key, so an "&" before it never ends it.
-    return std::string(start, static_cast<std::size_t>(end - start));
+    const std::u16string::size_type end = gameUrl.find(u'&', key);
+    if (end == std::u16string::npos) return std::nullopt;
+    return gameUrl.substr(key + 5, end - key - 5);
 }
 
-std::string ApplyServerKey(const char* gameUrl, config::GlobalSettings& settings) {
-    const std::optional<std::string> number = ServerNumberOf(gameUrl);
+std::string LookupBytes(const config::GlobalSettings& settings, const std::u16string& text) {
+    return util::EncodeCodePage(settings.utf8Document ? util::kUtf8CodePage : settings.codepage, text);
+}
+
+std::string ApplyServerKey(const std::u16string& gameUrl, config::GlobalSettings& settings) {
+    const std::optional<std::u16string> number = ServerNumberOf(gameUrl);
     if (!number) return std::string();
-    // The game address is held in 256 bytes, so "s" and its number always
-    // fit the 255-byte setting.
-    config::CopyField(settings.skey, ("s" + *number).c_str());
-    return *number;
+    std::string bytes = LookupBytes(settings, *number);
+    // A NUL would end the key early; the address never holds one anyway.
+    bytes.resize(std::strlen(bytes.c_str()));
+    // A server number longer than the setting holds is cut as the setting cuts it.
+    config::CopyField(settings.skey, ("s" + bytes).c_str());
+    return bytes;
 }
 
 std::string SignedText(const config::GlobalSettings& settings, char type) {

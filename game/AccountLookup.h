@@ -2,6 +2,12 @@
 // What the account lookups send and how their replies are read, apart from
 // the transport: the server key taken from the game address, the signed
 // lookup addresses and the rules that accept or refuse a JSON reply.
+//
+// The lookups are bytes, not text: the platform service hashes the bytes it
+// is sent. The keys go out as the settings document holds them (GBK in a GBK
+// package, UTF-8 in a UTF-8 one) and the server number from the game address
+// in the same encoding, whatever the player's system: byte for byte what a
+// Chinese system has always sent for the same package.
 #include <optional>
 #include <string>
 
@@ -12,12 +18,16 @@ namespace game {
 // The "skey" parameter of the game address: the text after the first
 // "skey=" up to the next "&". None when either is missing, so a parameter
 // that ends the address counts for nothing.
-std::optional<std::string> ServerNumberOf(const char* gameUrl);
+std::optional<std::u16string> ServerNumberOf(const std::u16string& gameUrl);
+
+// The server number as the lookups send it: in the settings document's own
+// encoding (UTF-8, or its code page).
+std::string LookupBytes(const config::GlobalSettings& settings, const std::u16string& text);
 
 // Makes the server key of the game address the one every later signature
-// uses ("s" and the server number) and answers the server number, empty when
-// the address names none; the configured key then stays in force.
-std::string ApplyServerKey(const char* gameUrl, config::GlobalSettings& settings);
+// uses ("s" and the server number) and answers the server number's bytes,
+// empty when the address names none; the configured key then stays in force.
+std::string ApplyServerKey(const std::u16string& gameUrl, config::GlobalSettings& settings);
 
 // platform + gkey + skey + type + "#" + sign: what the signature digests.
 // Holds the sign key, so it never leaves this process.

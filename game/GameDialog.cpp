@@ -4,6 +4,7 @@
 
 #include "chat/GmChatWnd.h"
 #include "framework/Text.h"
+#include "framework/TextFont.h"
 #include "framework/WinApp.h"
 #include "game/AccountLookup.h"
 #include "game/Lookups.h"
@@ -70,7 +71,7 @@ CGameDialog::~CGameDialog() {
     m_browser.reset();
 }
 
-void CGameDialog::SetGameUrl(const char* url) noexcept { config::CopyField(m_gameUrl, url); }
+void CGameDialog::SetGameUrl(std::u16string_view url) { m_gameUrl = config::FitField(url, 256); }
 
 // ---------------------------------------------------------------- initialisation
 
@@ -80,8 +81,7 @@ BOOL CGameDialog::OnInitDialog() {
     if (!LoadStyle()) return TRUE;
     ApplyServerKey();
     StartLookups();
-    config::CopyField(m_titleText, m_config.Global().title);
-    m_titleLength = static_cast<int>(std::strlen(m_titleText));
+    m_titleText = m_config.Global().title;
     CutFramePieces();
     if (!CreateBrowser()) return TRUE;
     if (!CreateButtons()) return TRUE;
@@ -104,8 +104,7 @@ void CGameDialog::PrepareWindow() {
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
 
-    LOGFONTW font{};
-    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    LOGFONTW font = framework::PackageGuiFont(m_config.Global().codepage);
     font.lfWeight = FW_BOLD;
     m_titleFont.Reset(::CreateFontIndirectW(&font));
 
@@ -115,7 +114,7 @@ void CGameDialog::PrepareWindow() {
     const game::Point minimum = game::MinimumSize(g.minGameWidth, g.minGameHeight, ToBox(wa));
     m_minWidth = minimum.x;
     m_minHeight = minimum.y;
-    ::SetWindowTextW(Hwnd(), framework::AcpToWide(g.title).c_str());
+    ::SetWindowTextW(Hwnd(), framework::Wide(g.title).c_str());
 }
 
 bool CGameDialog::LoadStyle() { return m_config.LoadPackageImage("config/style.png", m_style); }
@@ -142,17 +141,12 @@ void CGameDialog::TakeLookupAnswer(const game::LookupAnswer& answer) {
     if (answer.outcome.failureText != nullptr) m_refusals.push_back(answer.outcome.failureText);
     if (!answer.outcome.taken) return;
     switch (answer.kind) {
-        case game::LookupKind::UserName:
-            std::memset(m_userName, 0, sizeof m_userName);
-            config::CopyField(m_userName, answer.text.c_str());
-            break;
+        case game::LookupKind::UserName: m_userName = answer.text; break;
         case game::LookupKind::ServerName:
-            config::CopyField(m_serverName, answer.text.c_str());
+            m_serverName = answer.text;
             if (!m_pageTitleSet) {
-                config::CopyField(m_titleText, game::TitleWithLateServerName(m_titleText, m_config.Global().title,
-                                                                             answer.titleWithServerName)
-                                                   .c_str());
-                m_titleLength = static_cast<int>(std::strlen(m_titleText));
+                m_titleText =
+                    game::TitleWithLateServerName(m_titleText, m_config.Global().title, answer.titleWithServerName);
             }
             break;
         case game::LookupKind::ChatUrl: return;
@@ -184,7 +178,7 @@ void CGameDialog::ReportRefusals() {
 // A refused lookup is told to the player; the window goes on without its answer.
 void CGameDialog::ReportLookupFailure(const wchar_t* text) const {
     if (text == nullptr) return;
-    ::MessageBoxW(Hwnd(), text, framework::AcpToWide(m_config.Global().title).c_str(), MB_OK | MB_ICONWARNING);
+    ::MessageBoxW(Hwnd(), text, framework::Wide(m_config.Global().title).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 void CGameDialog::CutFramePieces() {
@@ -207,11 +201,11 @@ void CGameDialog::CutFramePieces() {
 bool CGameDialog::CreateBrowser() {
     m_browserRect = ToRect(game::InitialBrowserRect(m_edges, ToBox(WorkArea())));
     m_browser = std::make_unique<CWebBrowserEx>();
-    if (!m_browser->Create("", 0x50001000, m_browserRect, Hwnd(), kBrowserId)) return false;
+    if (!m_browser->Create(L"", 0x50001000, m_browserRect, Hwnd(), kBrowserId)) return false;
     m_browser->put_Width(0);
     m_browser->put_Height(0);
     m_browser->SetRedraw(false);
-    m_browser->Navigate("about:blank");
+    m_browser->Navigate(u"about:blank");
     m_browser->SetExternal(m_external.get());
     m_browser->AttachUIHandler();
     m_browser->put_Silent(true);
@@ -244,7 +238,7 @@ bool CGameDialog::CreateButtons() {
         }
         auto button = std::make_unique<CxSkinButton>();
         const RECT rect{at.x, at.y, at.x + pic.width, at.y + pic.height};
-        if (!button->Create(entry.title, WS_CHILD | WS_VISIBLE, rect, Hwnd(),
+        if (!button->Create(framework::Wide(entry.title).c_str(), WS_CHILD | WS_VISIBLE, rect, Hwnd(),
                             kButtonIdBase + static_cast<UINT>(entry.type))) {
             return false;
         }
@@ -257,12 +251,13 @@ bool CGameDialog::CreateButtons() {
         if (entry.type == kCheckBoxType && !m_checkBox) {
             // The window has one check box, beside the first such button.
             m_checkBox = std::make_unique<framework::CButton>();
-            m_checkBox->Create("", 0x50000003, RECT{at.x - 20, at.y, at.x - 5, at.y + pic.height}, Hwnd(),
+            m_checkBox->Create(L"", 0x50000003, RECT{at.x - 20, at.y, at.x - 5, at.y + pic.height}, Hwnd(),
                                kCheckBoxId);
         }
         if (entry.type == 1 || entry.type == kPageLinkType) button->SetLinkTarget(entry.url);
-        if (entry.tips[0] != '\0') button->SetHoverTip(entry.tips);
+        if (!entry.tips.empty()) button->SetHoverTip(entry.tips);
         button->SetCaptionColour(static_cast<COLORREF>(entry.color));
+        button->SetCaptionCodePage(m_config.Global().codepage);
         button->SetEntryIndex(static_cast<std::int32_t>(k));
         if (entry.type == game::kLeftAnchoredType) ::ShowWindow(button->Hwnd(), SW_HIDE);
         m_buttons.push_back(std::move(button));
@@ -487,7 +482,8 @@ void CGameDialog::OnPaint() {
     ::SetTextColor(dc, m_titleColour);
     framework::SelectScope font(dc, m_titleFont.Get());
     RECT name = ToRect(game::UserNameRect(m_anchorX, ToBox(m_titleRect)));
-    ::DrawTextA(dc, m_userName, -1, &name, DT_RIGHT | DT_VCENTER);
+    const std::wstring userName = framework::Wide(m_userName);
+    ::DrawTextW(dc, userName.c_str(), static_cast<int>(userName.size()), &name, DT_RIGHT | DT_VCENTER);
 }
 
 void CGameDialog::DrawTitle() {
@@ -504,7 +500,8 @@ void CGameDialog::DrawTitle() {
         ::DrawTextW(dc.Get(), m_notice.c_str(), -1, &rect, DT_VCENTER | DT_PATH_ELLIPSIS);
         return;
     }
-    ::DrawTextA(dc.Get(), m_titleText, -1, &rect, DT_VCENTER);
+    const std::wstring title = framework::Wide(m_titleText);
+    ::DrawTextW(dc.Get(), title.c_str(), static_cast<int>(title.size()), &rect, DT_VCENTER);
 }
 
 LRESULT CGameDialog::OnHitTest(LPARAM lParam) {
@@ -621,7 +618,7 @@ void CGameDialog::Reload() {
 void CGameDialog::OnOK() { OnCancel(); }
 
 int CGameDialog::AskToClose(const std::wstring& caption) const {
-    return ::MessageBoxW(Hwnd(), framework::AcpToWide(m_config.Global().closeMsg).c_str(), caption.c_str(),
+    return ::MessageBoxW(Hwnd(), framework::Wide(m_config.Global().closeMsg).c_str(), caption.c_str(),
                          kConfirmStyle);
 }
 
@@ -632,15 +629,15 @@ void CGameDialog::OnCancel() {
 }
 
 void CGameDialog::ConfirmClose() {
-    if (AskToClose(framework::AcpToWide(m_config.Global().title)) != IDOK) return;
+    if (AskToClose(framework::Wide(m_config.Global().title)) != IDOK) return;
     game::RelaunchSelf(m_soundState.PlayerMuted());
     Dialog::OnOK();
 }
 
 void CGameDialog::ConfirmClearCache() {
     const auto& g = m_config.Global();
-    if (::MessageBoxW(Hwnd(), framework::AcpToWide(g.clearFlashMsg).c_str(),
-                      framework::AcpToWide(g.clearFlashTitle).c_str(), kConfirmStyle) == IDOK) {
+    if (::MessageBoxW(Hwnd(), framework::Wide(g.clearFlashMsg).c_str(), framework::Wide(g.clearFlashTitle).c_str(),
+                      kConfirmStyle) == IDOK) {
         game::ClearUrlCache();
     }
 }
@@ -698,9 +695,10 @@ bool CGameDialog::OnTopBandDoubleClick(const MSG& msg) {
 void CGameDialog::CallPageClient(int kind, const std::string& values) {
     std::string text = std::to_string(kind);
     if (!values.empty()) text += "," + values.substr(0, 63);
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    m_page.InvokeFunction("clientCallJs", nullptr, buffer.data());
+    // Digits and commas only: each byte is its own character.
+    std::vector<wchar_t> buffer(text.begin(), text.end());
+    buffer.push_back(L'\0');
+    m_page.InvokeFunction(L"clientCallJs", nullptr, buffer.data());
 }
 
 void CGameDialog::SendMouseToPage(int kind, POINT screen, bool shift) {
@@ -713,7 +711,7 @@ void CGameDialog::SendMouseToPage(int kind, POINT screen, bool shift) {
     if (!point) return;
     const std::string text = game::MouseCallText(kind, *point, shift);
     CallPageClient(kind, text.substr(text.find(',') + 1));
-    m_page.InvokeFunction("isReady");
+    m_page.InvokeFunction(L"isReady");
 }
 
 // ---------------------------------------------------------------- tray, chat and blinking
@@ -869,15 +867,14 @@ void CGameDialog::OnEndFromPage(bool relaunch) {
     Dialog::OnOK();
 }
 
-void CGameDialog::SetPageLink(const char* link) {
+void CGameDialog::SetPageLink(const std::u16string& link) {
     if (!game::IsWebAddress(link)) return;
     if (CxSkinButton* button = FindButtonByType(kPageLinkType)) button->SetLinkTarget(link);
 }
 
-void CGameDialog::SetPageTitle(const char* text) {
+void CGameDialog::SetPageTitle(const std::u16string& text) {
     m_pageTitleSet = true;
-    config::CopyField(m_titleText, game::TitleWithPageText(m_config.Global().title, text).c_str());
-    m_titleLength = static_cast<int>(std::strlen(m_titleText));
+    m_titleText = game::TitleWithPageText(m_config.Global().title, text);
     RelayoutChildren();
     if (m_browser) RepaintNow(m_browser->Hwnd());
 }
@@ -902,12 +899,11 @@ void CGameDialog::OnDocumentComplete(DISPPARAMS* params) {
     // Arguments arrive last first: the frame, then its address.
     const VARIANT& frameArg = params->rgvarg[1];
     IDispatch* frame = frameArg.vt == VT_DISPATCH ? frameArg.pdispVal : nullptr;
-    const std::string url = EventUrl(params->rgvarg[0]);
+    const std::u16string url = EventUrl(params->rgvarg[0]);
     const auto& g = m_config.Global();
 
     if (const auto index = game::ServerIndex(url, g.serverindexheader)) {
-        config::CopyField(m_titleText, game::TitleWithServerIndex(m_titleText, *index).c_str());
-        m_titleLength = static_cast<int>(std::strlen(m_titleText));
+        m_titleText = game::TitleWithServerIndex(m_titleText, *index);
         DrawTitle();
     }
 

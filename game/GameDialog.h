@@ -52,8 +52,8 @@ public:
                 framework::Window* parent = nullptr, game::ProcessSound* sound = nullptr);
     ~CGameDialog() override;
 
-    // The game page; an address of 256 bytes or more is cut to 255.
-    void SetGameUrl(const char* url) noexcept;
+    // The game page; an address longer than 255 (util::FieldLength) is cut.
+    void SetGameUrl(std::u16string_view url);
 
     void MaximiseToWorkArea();
     void RestoreWindow();
@@ -82,8 +82,8 @@ public:
 
     // IGameScriptHost
     void EndGameFromPage(bool relaunch) override;
-    void SetPageLink(const char* link) override;
-    void SetPageTitle(const char* text) override;
+    void SetPageLink(const std::u16string& link) override;
+    void SetPageTitle(const std::u16string& text) override;
     void ShowChatButtonAgain() override;
     void ForwardChatCall(DISPID id, DISPPARAMS* params) override;
     void RelayoutIfRestored() override;
@@ -96,10 +96,13 @@ public:
     CGmChatWnd* ChatWindow() const noexcept { return m_chatWnd.get(); }
     CWebBrowserEx* Browser() const noexcept { return m_browser.get(); }
     CWebPage& Page() noexcept { return m_page; }
-    const char* TitleText() const noexcept { return m_titleText; }
-    const char* UserName() const noexcept { return m_userName; }
-    const char* ServerName() const noexcept { return m_serverName; }
-    const char* GameUrl() const noexcept { return m_gameUrl; }
+    const std::u16string& TitleText() const noexcept { return m_titleText; }
+    const std::u16string& UserName() const noexcept { return m_userName; }
+    const std::u16string& ServerName() const noexcept { return m_serverName; }
+    const std::u16string& GameUrl() const noexcept { return m_gameUrl; }
+    const game::TrayIcon& Tray() const noexcept { return m_tray; }
+    // Where the title band is drawn, in client coordinates.
+    const RECT& TitleRect() const noexcept { return m_titleRect; }
     bool IsFullScreen() const noexcept { return m_fullScreen; }
     bool IsMaximised() const noexcept { return m_maximised; }
     bool IsBlinking() const noexcept { return m_blinkTimer.IsRunning(); }
@@ -180,7 +183,7 @@ private:
     std::unique_ptr<CGmChatWnd> m_chatWnd;
     bool m_hideChatButton = true;
     std::unique_ptr<CWebBrowserEx> m_browser;
-    char m_gameUrl[256] = {};
+    std::u16string m_gameUrl;
     std::string m_serverNumber;
     game::BlinkTimer m_blinkTimer;
     framework::UniqueBitmap m_edgeBitmap[8];
@@ -191,13 +194,12 @@ private:
     std::unique_ptr<framework::CButton> m_checkBox;
     std::unique_ptr<GameDialogCallback> m_external;
     std::array<game::KeyAction, 13> m_keyActions{};
-    char m_titleText[256] = {};
+    std::u16string m_titleText;
     RECT m_titleRect{};
-    int m_titleLength = 0;
     COLORREF m_titleColour = RGB(255, 255, 255);
     framework::UniqueFont m_titleFont;
-    char m_userName[256] = {};
-    char m_serverName[256] = {};
+    std::u16string m_userName;
+    std::u16string m_serverName;
     // The page set the title: a server name arriving later no longer shows in it.
     bool m_pageTitleSet = false;
     game::LookupRunner m_lookups;

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "config/SettingsDocument.h"
+#include "framework/Text.h"
 #include "game/SoundRules.h"
-#include "util/Ccommon.h"
+#include "util/TextCodec.h"
 
 namespace {
 
@@ -16,19 +16,24 @@ int ActionOf(const VARIANT& v) {
     switch (v.vt) {
         case VT_INT: return v.intVal;
         case VT_UINT: return static_cast<int>(v.uintVal);
-        case VT_BSTR: {
-            if (v.bstrVal == nullptr) return 0;
-            char narrow[64] = "";
-            // Only the leading digits count; a text that does not fit reads as its start.
-            ::WideCharToMultiByte(CP_ACP, 0, v.bstrVal, -1, narrow, sizeof narrow - 1, nullptr, nullptr);
-            narrow[sizeof narrow - 1] = '\0';
-            return config::ReadDecimal(narrow);
-        }
+        case VT_BSTR:
+            // Read from the text itself: only ASCII digits count, on every system.
+            return v.bstrVal == nullptr ? 0 : util::ReadDecimal(framework::FromWide(v.bstrVal));
         default: return 0;
     }
 }
 
 }  // namespace
+
+bool TakePageText(const VARIANT& argument, std::u16string& text) {
+    if (argument.vt != VT_BSTR || argument.bstrVal == nullptr) return false;
+    std::u16string taken(argument.bstrVal, argument.bstrVal + ::SysStringLen(argument.bstrVal));
+    // A NUL ends the text, as it ends a C string.
+    taken.resize(std::char_traits<char16_t>::length(taken.c_str()));
+    if (util::FieldLength(taken) > 255) return false;
+    text = std::move(taken);
+    return true;
+}
 
 HRESULT STDMETHODCALLTYPE ClientCall::QueryInterface(REFIID iid, void** out) {
     if (out == nullptr) return E_POINTER;
@@ -115,14 +120,15 @@ void GameDialogCallback::JsCallClient(IGameScriptHost& host, const DISPPARAMS& p
     if (action != 4 && action != 6 && action != 7) return;
     if (params.cArgs < 2) return;
     const VARIANT& second = params.rgvarg[params.cArgs - 2];
-    if (second.vt != VT_BSTR || second.bstrVal == nullptr) return;
     if (action == 7) {
+        // Exactly "1" or "0", the whole text: anything else does nothing.
+        if (second.vt != VT_BSTR || second.bstrVal == nullptr) return;
         const std::wstring argument(second.bstrVal, ::SysStringLen(second.bstrVal));
         if (const std::optional<bool> off = game::SoundOffFromPage(argument)) host.SetSoundOffFromPage(*off);
         return;
     }
-    char text[256];
-    if (!WideToOem(second.bstrVal, text, sizeof text)) return;
+    std::u16string text;
+    if (!TakePageText(second, text)) return;
     if (action == 4) {
         host.SetPageLink(text);
     } else {

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <string>
+
 // What the script object asks of the game window.
 class IGameScriptHost {
 public:
@@ -12,9 +14,9 @@ public:
     // Action 1 ends the game at once; action 2 starts the program again first.
     virtual void EndGameFromPage(bool relaunch) = 0;
     // Action 4: the link of the first link button that pages may change.
-    virtual void SetPageLink(const char* link) = 0;
+    virtual void SetPageLink(const std::u16string& link) = 0;
     // Action 6: the title becomes "title-text".
-    virtual void SetPageTitle(const char* text) = 0;
+    virtual void SetPageTitle(const std::u16string& text) = 0;
     // "getGsName" lets the GM button come back after full screen.
     virtual void ShowChatButtonAgain() = 0;
     // "getGsName" and "getNewMsg" are the GM chat window's to answer.
@@ -49,6 +51,10 @@ public:
 private:
     LONG m_refCount = 1;
 };
+
+// A page's text argument as the client takes it: whole, or not at all when
+// it is longer than the 255 a field of the client holds (util::FieldLength).
+bool TakePageText(const VARIANT& argument, std::u16string& text);
 
 class GameDialogCallback : public ClientCall {
 public:

@@ -1,10 +1,12 @@
 #include "game/GameRules.h"
 
+#include "util/TextCodec.h"
+
 namespace game {
 namespace {
 
-constexpr char kServerSuffix[] = "\xb7\xfe";  // 服 in the Chinese code page
-constexpr char kLocalNetwork[] = "192.168.1";
+constexpr char16_t kServerSuffix[] = u"\u670D";  // 服
+constexpr char16_t kLocalNetwork[] = u"192.168.1";
 
 void BindPass(std::array<KeyAction, 13>& slots, int type, KeyAction action,
               const std::vector<config::GameButtonEntry>& buttons) {
@@ -40,51 +42,39 @@ std::array<KeyAction, 13> BindKeys(const std::vector<config::GameButtonEntry>& b
     return slots;
 }
 
-std::string CutText(const std::string& text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) return text;
-    std::size_t end = 0;
-    while (end < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[end]);
-        const std::size_t width = lead >= 0x81 && lead <= 0xFE && end + 1 < text.size() ? 2 : 1;
-        if (end + width > maxBytes) break;
-        end += width;
-    }
-    return text.substr(0, end);
-}
-
-std::optional<std::string> ServerIndex(const std::string& url, const std::string& header) {
+std::optional<std::u16string> ServerIndex(const std::u16string& url, const std::u16string& header) {
     if (header.empty()) return std::nullopt;
-    const std::string::size_type start = url.find(header);
-    if (start == std::string::npos) return std::nullopt;
-    const std::string::size_type amp = url.find('&', start);
-    if (amp == std::string::npos) return std::nullopt;
-    const std::string::size_type from = start + header.size();
+    const std::u16string::size_type start = url.find(header);
+    if (start == std::u16string::npos) return std::nullopt;
+    const std::u16string::size_type amp = url.find(u'&', start);
+    if (amp == std::u16string::npos) return std::nullopt;
+    const std::u16string::size_type from = start + header.size();
     // A header that itself contains the "&" ends before its own end.
-    if (amp < from) return std::string();
+    if (amp < from) return std::u16string();
     return url.substr(from, amp - from);
 }
 
-std::string TitleWithServerIndex(const std::string& title, const std::string& index) {
-    const std::string suffix = index + kServerSuffix;
+std::u16string TitleWithServerIndex(const std::u16string& title, const std::u16string& index) {
+    const std::u16string suffix = index + kServerSuffix;
     if (title.size() >= suffix.size() && title.compare(title.size() - suffix.size(), suffix.size(), suffix) == 0) {
         return title;
     }
-    return CutText(title + suffix, kMaxTitleBytes);
+    return util::CutToField(title + suffix, kMaxTitleLength);
 }
 
-std::string TitleWithLateServerName(const std::string& current, const std::string& configuredTitle,
-                                    const std::string& titleWithServerName) {
+std::u16string TitleWithLateServerName(const std::u16string& current, const std::u16string& configuredTitle,
+                                       const std::u16string& titleWithServerName) {
     if (current.compare(0, configuredTitle.size(), configuredTitle) != 0) return current;
-    return CutText(titleWithServerName + current.substr(configuredTitle.size()), kMaxTitleBytes);
+    return util::CutToField(titleWithServerName + current.substr(configuredTitle.size()), kMaxTitleLength);
 }
 
-std::string TitleWithPageText(const std::string& title, const std::string& text) {
-    return CutText(title + "-" + text, kMaxTitleBytes);
+std::u16string TitleWithPageText(const std::u16string& title, const std::u16string& text) {
+    return util::CutToField(title + u"-" + text, kMaxTitleLength);
 }
 
-ScriptTarget ChooseScriptTarget(const std::string& url, const std::string& maxheader) {
-    if (url.find(maxheader) != std::string::npos) return ScriptTarget::GameDocument;
-    if (url.find(kLocalNetwork) != std::string::npos) return ScriptTarget::LocalNetworkPage;
+ScriptTarget ChooseScriptTarget(const std::u16string& url, const std::u16string& maxheader) {
+    if (url.find(maxheader) != std::u16string::npos) return ScriptTarget::GameDocument;
+    if (url.find(kLocalNetwork) != std::u16string::npos) return ScriptTarget::LocalNetworkPage;
     return ScriptTarget::None;
 }
 
@@ -99,13 +89,13 @@ std::optional<PagePoint> MapToPage(int x, int y, int left, int top, int topBand,
     return p;
 }
 
-bool IsWebAddress(const std::string& text) {
+bool IsWebAddress(const std::u16string& text) {
     auto startsWith = [&](const char* scheme) {
         const std::size_t n = std::char_traits<char>::length(scheme);
         if (text.size() <= n) return false;
         for (std::size_t i = 0; i < n; ++i) {
-            const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-            if (c != scheme[i]) return false;
+            const char16_t c = text[i] >= u'A' && text[i] <= u'Z' ? static_cast<char16_t>(text[i] - u'A' + u'a') : text[i];
+            if (c != static_cast<char16_t>(scheme[i])) return false;
         }
         return true;
     };

@@ -30,33 +30,29 @@ enum class KeyAction {
 std::array<KeyAction, 13> BindKeys(const std::vector<config::GameButtonEntry>& buttons,
                                    const std::vector<config::MenuEntry>& menus);
 
-// Longest titles the window keeps, in bytes.
-constexpr std::size_t kMaxTitleBytes = 255;
-
-// `text` cut to at most `maxBytes` bytes without splitting a double-byte
-// character of the Chinese code page.
-std::string CutText(const std::string& text, std::size_t maxBytes);
+// Longest title the window keeps, as util::FieldLength counts it.
+constexpr std::size_t kMaxTitleLength = 255;
 
 // The server index of a completed document's address: the text between
 // `header` and the next "&". None when the header is empty or either is missing.
-std::optional<std::string> ServerIndex(const std::string& url, const std::string& header);
+std::optional<std::u16string> ServerIndex(const std::u16string& url, const std::u16string& header);
 
 // The title with the server index and "服" appended. A title that already
 // ends with them (the page was reloaded) is kept as it is.
-std::string TitleWithServerIndex(const std::string& title, const std::string& index);
+std::u16string TitleWithServerIndex(const std::u16string& title, const std::u16string& index);
 
 // The title once a server name arrives after the window is up: as if it had
 // come at start-up, the configured title extended by the name, then what was
 // added after the configured title meanwhile (the server index and "服").
-std::string TitleWithLateServerName(const std::string& current, const std::string& configuredTitle,
-                                    const std::string& titleWithServerName);
+std::u16string TitleWithLateServerName(const std::u16string& current, const std::u16string& configuredTitle,
+                                       const std::u16string& titleWithServerName);
 
 // The title a page sets: "title-text", cut to the title's length.
-std::string TitleWithPageText(const std::string& title, const std::string& text);
+std::u16string TitleWithPageText(const std::u16string& title, const std::u16string& text);
 
 enum class ScriptTarget { None, GameDocument, LocalNetworkPage };
 // Which document a completed address makes the target of the client's page calls.
-ScriptTarget ChooseScriptTarget(const std::string& url, const std::string& maxheader);
+ScriptTarget ChooseScriptTarget(const std::u16string& url, const std::u16string& maxheader);
 
 struct PagePoint {
     int x, y;
@@ -69,7 +65,7 @@ std::optional<PagePoint> MapToPage(int screenX, int screenY, int normalLeft, int
 // A link a page may give a button: an http or https address (scheme in any
 // letter case, nothing before it). Anything else could have the shell run a
 // program or open a file share.
-bool IsWebAddress(const std::string& text);
+bool IsWebAddress(const std::u16string& text);
 
 // The argument text of "clientCallJs": kind, x, y and the Shift flag.
 std::string MouseCallText(int kind, PagePoint point, bool shift);

@@ -14,7 +14,7 @@ namespace game {
 
 TrayIcon::~TrayIcon() { Remove(); }
 
-bool TrayIcon::Add(HWND owner, HICON icon, const char* tip) noexcept {
+bool TrayIcon::Add(HWND owner, HICON icon, std::u16string_view tip) noexcept {
     Remove();
     m_data = NOTIFYICONDATAW{};
     m_data.cbSize = sizeof m_data;
@@ -23,10 +23,11 @@ bool TrayIcon::Add(HWND owner, HICON icon, const char* tip) noexcept {
     m_data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     m_data.uCallbackMessage = kTrayMessage;
     m_data.hIcon = icon;
-    // The tip holds 63 characters of the setting, whatever its code page.
-    char narrow[64] = {};
-    lstrcpynA(narrow, tip != nullptr ? tip : "", sizeof narrow);
-    ::MultiByteToWideChar(CP_ACP, 0, narrow, -1, m_data.szTip, 64);
+    // The setting's 63 characters; a pair of surrogates is never split.
+    std::size_t units = tip.size() < 63 ? tip.size() : 63;
+    if (units == 63 && tip[62] >= 0xD800 && tip[62] <= 0xDBFF) --units;
+    for (std::size_t i = 0; i < units; ++i) m_data.szTip[i] = static_cast<wchar_t>(tip[i]);
+    m_data.szTip[units] = L'\0';
     m_shown = ::Shell_NotifyIconW(NIM_ADD, &m_data) != FALSE;
     return m_shown;
 }

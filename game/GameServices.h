@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <string>
+
 namespace game {
 
 // The icon's callback message and identifier.
@@ -18,10 +20,12 @@ public:
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
-    // `tip` is the setting's text in the system code page.
-    bool Add(HWND owner, HICON icon, const char* tip) noexcept;
+    // The tip shows at most 63 characters of `tip`.
+    bool Add(HWND owner, HICON icon, std::u16string_view tip) noexcept;
     void Remove() noexcept;
     bool IsShown() const noexcept { return m_shown; }
+    // The tip as the shell was given it.
+    const wchar_t* Tip() const noexcept { return m_data.szTip; }
 
 private:
     NOTIFYICONDATAW m_data{};

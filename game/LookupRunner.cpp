@@ -3,7 +3,6 @@
 #include <process.h>
 
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 #include "framework/Lock.h"
@@ -58,9 +57,7 @@ LookupJob UserNameJob(const config::GlobalSettings& settings) {
     return [settings](framework::HttpAbort& abort) {
         LookupAnswer answer;
         answer.kind = LookupKind::UserName;
-        char name[256] = {};
-        answer.outcome = LookupUserName(settings, name, framework::HttpLimits(), &abort);
-        if (answer.outcome.taken) answer.text = name;
+        answer.outcome = LookupUserName(settings, answer.text, framework::HttpLimits(), &abort);
         return answer;
     };
 }
@@ -69,15 +66,12 @@ LookupJob ServerNameJob(const config::GlobalSettings& settings, const std::strin
     return [settings, serverNumber](framework::HttpAbort& abort) {
         LookupAnswer answer;
         answer.kind = LookupKind::ServerName;
-        char name[256] = {};
-        char title[256] = {};
-        config::CopyField(title, settings.title);
-        int titleLength = static_cast<int>(std::strlen(title));
-        answer.outcome =
-            LookupServerName(settings, serverNumber, name, title, titleLength, framework::HttpLimits(), &abort);
+        std::u16string name;
+        std::u16string title = settings.title;
+        answer.outcome = LookupServerName(settings, serverNumber, name, title, framework::HttpLimits(), &abort);
         if (answer.outcome.taken) {
-            answer.text = name;
-            answer.titleWithServerName = title;
+            answer.text = std::move(name);
+            answer.titleWithServerName = std::move(title);
         }
         return answer;
     };

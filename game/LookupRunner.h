@@ -27,12 +27,12 @@ enum class LookupKind { UserName, ServerName, ChatUrl };
 struct LookupAnswer {
     LookupKind kind = LookupKind::UserName;
     LookupOutcome outcome;
-    // Set when the outcome is taken: the user name or the server name in the
-    // OEM code page, or the chat page's address.
-    std::string text;
+    // Set when the outcome is taken: the user name, the server name or the
+    // chat page's address.
+    std::u16string text;
     // Server name only: the configured title with the name appended, as the
     // title has always been extended.
-    std::string titleWithServerName;
+    std::u16string titleWithServerName;
 };
 
 // A lookup as a thread runs it: from its own copy of what it needs, ended

@@ -1,6 +1,6 @@
 #pragma once
-// The account lookups over HTTP: one GET each, replies converted from UTF-8
-// into the OEM code page. A lookup that fails leaves its fields as they were.
+// The account lookups over HTTP: one GET each, the replies' UTF-8 names kept
+// as they come (as UTF-16). A lookup that fails leaves its fields as they were.
 // Each may run on any thread: it touches only what it is given, and
 // `abort`, when given, ends it early from another thread.
 #include <string>
@@ -27,21 +27,24 @@ struct LookupOutcome {
     const wchar_t* failureText = nullptr;  // set only for a refused status
 };
 
+// The longest user and server names the window keeps (util::FieldLength).
+constexpr std::size_t kMaxNameLength = 254;
+
 // Fills `userName` from the signed lookup of type 1.
-LookupOutcome LookupUserName(const config::GlobalSettings& settings, char (&userName)[256],
+LookupOutcome LookupUserName(const config::GlobalSettings& settings, std::u16string& userName,
                              const framework::HttpLimits& limits = framework::HttpLimits(),
                              framework::HttpAbort* abort = nullptr);
 
 // Fills `serverName` and appends it to the title, cut at a whole character
-// where the 256-byte title would overflow.
+// where the title would grow beyond its length.
 LookupOutcome LookupServerName(const config::GlobalSettings& settings, const std::string& serverNumber,
-                               char (&serverName)[256], char (&titleText)[256], int& titleLength,
+                               std::u16string& serverName, std::u16string& titleText,
                                const framework::HttpLimits& limits = framework::HttpLimits(),
                                framework::HttpAbort* abort = nullptr);
 
 // The chat page address from the signed lookup of type 2; `chatUrl` is set
 // only when the reply names a non-empty one.
-LookupOutcome LookupChatUrl(const config::GlobalSettings& settings, std::string& chatUrl,
+LookupOutcome LookupChatUrl(const config::GlobalSettings& settings, std::u16string& chatUrl,
                             const framework::HttpLimits& limits = framework::HttpLimits(),
                             framework::HttpAbort* abort = nullptr);
 

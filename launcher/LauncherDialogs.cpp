@@ -10,10 +10,10 @@ constexpr UINT kConfirmStyle = 0x3101;  // OK and Cancel, Cancel the default, mo
 RECT ToRect(const skin::Box& b) { return RECT{b.left, b.top, b.right, b.bottom}; }
 
 
-std::string ModulePath() {
-    char path[MAX_PATH * 2] = "";
-    ::GetModuleFileNameA(nullptr, path, sizeof path);
-    return path;
+std::u16string ModulePath() {
+    wchar_t path[MAX_PATH * 2] = L"";
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
+    return framework::FromWide(path);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ BOOL CLauncherStandardDlg::OnInitDialog() {
     if (frame == nullptr) return FALSE;
     const auto& g = m_config.Global();
     m_centerColour = static_cast<COLORREF>(g.loginCenterColor);
-    const std::wstring title = framework::AcpToWide(g.title);
+    const std::wstring title = framework::Wide(g.title);
     ::SetWindowTextW(Hwnd(), title.c_str());
     ::SetWindowTextW(frame->Hwnd(), title.c_str());
 
@@ -53,7 +53,7 @@ bool CLauncherStandardDlg::CreateButton(const config::LinkEntry& link, int numbe
     if (!m_config.LoadPackageImage(launcher::LinkPictureName(number, 'n').c_str(), normal)) return false;
     auto button = std::make_unique<CxSkinButton>();
     const RECT rect = ToRect(launcher::LinkButtonBox(link.x, link.y, normal.GetWidth(), normal.GetHeight()));
-    if (!button->Create("", WS_CHILD | WS_VISIBLE, rect, Hwnd(), kButtonIdBase + static_cast<UINT>(link.type))) {
+    if (!button->Create(L"", WS_CHILD | WS_VISIBLE, rect, Hwnd(), kButtonIdBase + static_cast<UINT>(link.type))) {
         return false;
     }
     framework::CImage pressed, hover;
@@ -72,15 +72,15 @@ bool CLauncherStandardDlg::CreatePage(const config::LinkEntry& link) {
     m_pages.push_back(std::make_unique<CWebBrowserEx>());
     m_pageRect = rect;
     CWebBrowserEx& page = *m_pages.back();
-    if (!page.Create("", WS_CHILD | WS_VISIBLE, rect, Hwnd(), id)) return false;
+    if (!page.Create(L"", WS_CHILD | WS_VISIBLE, rect, Hwnd(), id)) return false;
     page.put_Width(0);
     page.put_Height(0);
     page.SetRedraw(false);
-    page.Navigate("about:blank");
+    page.Navigate(u"about:blank");
     page.AttachUIHandler();
     page.put_Silent(true);
-    const char* handover = GetHandoverText();
-    page.Navigate(handover[0] != '\0' ? handover : link.url);
+    const std::u16string& handover = GetHandoverText();
+    page.Navigate(!handover.empty() ? handover : link.url);
     return true;
 }
 
@@ -118,8 +118,8 @@ void CLauncherStandardDlg::OnMinimise() {
 }
 
 void CLauncherStandardDlg::OnCloseButton() {
-    const std::wstring caption = framework::AcpToWide(launcher::CaptionFromModulePath(ModulePath()).c_str());
-    const std::wstring text = framework::AcpToWide(m_config.Global().closeMsg);
+    const std::wstring caption = framework::Wide(launcher::CaptionFromModulePath(ModulePath()));
+    const std::wstring text = framework::Wide(m_config.Global().closeMsg);
     if (::MessageBoxW(Hwnd(), text.c_str(), caption.c_str(), kConfirmStyle) == IDOK) OnOK();
 }
 
@@ -130,7 +130,7 @@ HRESULT CLauncherStandardDlg::OnControlEvent(UINT controlId, DISPID dispid, DISP
     return S_OK;
 }
 
-void CLauncherStandardDlg::RevealPages(const std::string& url) {
+void CLauncherStandardDlg::RevealPages(const std::u16string& url) {
     if (!launcher::RevealsPage(url)) return;
     for (const auto& page : m_pages) {
         page->put_Width(m_pageRect.right - m_pageRect.left);
@@ -142,7 +142,7 @@ void CLauncherStandardDlg::RevealPages(const std::string& url) {
 void CLauncherStandardDlg::CatchGamePage(DISPPARAMS* params) {
     // BeforeNavigate2's arguments, last first: Cancel, Headers, PostData,
     // TargetFrameName, Flags, URL, the frame.
-    const std::string url = EventUrl(params->rgvarg[5]);
+    const std::u16string url = EventUrl(params->rgvarg[5]);
     launcher::QqLoginHosts hosts;
     hosts.oauth = m_config.Global().qqOAuthHost;
     hosts.login = m_config.Global().qqLoginHost;
@@ -153,12 +153,13 @@ void CLauncherStandardDlg::CatchGamePage(DISPPARAMS* params) {
     OnOK();
 }
 
-CLauncherTranslucentDlg::CLauncherTranslucentDlg(Gdiplus::Bitmap* background, const char* startUrl,
+CLauncherTranslucentDlg::CLauncherTranslucentDlg(Gdiplus::Bitmap* background, std::u16string_view startUrl,
                                                  framework::Window* parent, config::ConfigStore& config,
                                                  GameUrlSink sink)
-    : CTranslucentDialog(kTemplate, background, parent), m_config(config), m_sink(std::move(sink)) {
-    config::CopyField(m_startUrl, startUrl != nullptr ? startUrl : "");
-}
+    : CTranslucentDialog(kTemplate, background, parent),
+      m_startUrl(config::FitField(startUrl, 256)),
+      m_config(config),
+      m_sink(std::move(sink)) {}
 
 CStandardDialog* CLauncherTranslucentDlg::CreateCompanion() {
     m_pPage = new CLauncherStandardDlg(m_config, m_sink, this);

@@ -17,7 +17,7 @@
 #include "web/WebBrowser.h"
 
 // Receives the game page the player reached.
-using GameUrlSink = std::function<void(const std::string& url)>;
+using GameUrlSink = std::function<void(const std::u16string& url)>;
 
 class CLauncherStandardDlg : public CStandardDialog {
 public:
@@ -46,7 +46,7 @@ private:
     void OnPaint();
     void OnMinimise();
     void OnCloseButton();
-    void RevealPages(const std::string& url);
+    void RevealPages(const std::u16string& url);
     void CatchGamePage(DISPPARAMS* params);
 
     config::ConfigStore& m_config;
@@ -62,7 +62,7 @@ public:
     static constexpr UINT kTemplate = 129;
 
     // Takes ownership of the background picture.
-    CLauncherTranslucentDlg(Gdiplus::Bitmap* background, const char* startUrl, framework::Window* parent,
+    CLauncherTranslucentDlg(Gdiplus::Bitmap* background, std::u16string_view startUrl, framework::Window* parent,
                             config::ConfigStore& config, GameUrlSink sink);
 
     bool PreTranslateMessage(MSG* msg) override;
@@ -74,7 +74,7 @@ protected:
 
 private:
     CLauncherStandardDlg* m_pPage = nullptr;
-    char m_startUrl[256] = {};
+    std::u16string m_startUrl;
     config::ConfigStore& m_config;
     GameUrlSink m_sink;
 };

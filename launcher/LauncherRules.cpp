@@ -1,6 +1,7 @@
 #include "launcher/LauncherRules.h"
 
 #include "util/Saturate.h"
+#include "util/TextCodec.h"
 
 namespace launcher {
 namespace {
@@ -10,23 +11,25 @@ constexpr unsigned kEscape = 0x1B;
 constexpr unsigned kF1 = 0x70;
 constexpr unsigned kF12 = 0x7B;
 
-bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::u16string& text, const std::u16string& part) {
+    return text.find(part) != std::u16string::npos;
+}
 
 }  // namespace
 
-bool IsGamePage(const std::string& url, const std::string& gameHeader, const QqLoginHosts& hosts) {
-    if (url.size() > kMaxGameUrlLength) return false;
-    return url.find(gameHeader) != std::string::npos && !Contains(url, (hosts.oauth + "/oauth/login_jump").c_str()) &&
-           !Contains(url, (hosts.login + "/cgi-bin/xlogin").c_str());
+bool IsGamePage(const std::u16string& url, const std::u16string& gameHeader, const QqLoginHosts& hosts) {
+    if (util::FieldLength(url) > kMaxGameUrlLength) return false;
+    return Contains(url, gameHeader) && !Contains(url, hosts.oauth + u"/oauth/login_jump") &&
+           !Contains(url, hosts.login + u"/cgi-bin/xlogin");
 }
 
-bool RevealsPage(const std::string& url) { return !Contains(url, "about:blank") && !Contains(url, "javacript"); }
+bool RevealsPage(const std::u16string& url) { return !Contains(url, u"about:blank") && !Contains(url, u"javacript"); }
 
-std::string CaptionFromModulePath(const std::string& path) {
-    const std::string::size_type slash = path.rfind('\\');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string::size_type dot = name.rfind('.');
-    if (dot != std::string::npos) name.resize(dot);
+std::u16string CaptionFromModulePath(const std::u16string& path) {
+    const std::u16string::size_type slash = path.rfind(u'\\');
+    std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+    const std::u16string::size_type dot = name.rfind(u'.');
+    if (dot != std::u16string::npos) name.resize(dot);
     return name;
 }
 

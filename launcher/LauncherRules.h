@@ -11,25 +11,26 @@ namespace launcher {
 // they belong to the login, not to the game. Their hosts are settings
 // (qqOAuthHost, qqLoginHost); the paths are fixed.
 struct QqLoginHosts {
-    std::string oauth = "graph.qq.com";
-    std::string login = "xui.ptlogin2.qq.com";
+    std::u16string oauth = u"graph.qq.com";
+    std::u16string login = u"xui.ptlogin2.qq.com";
 };
 
-// The longest game address the game window holds; a longer one would open cut
-// at a wrong address, so it is not taken.
+// The longest game address the game window holds (util::FieldLength); a
+// longer one would open cut at a wrong address, so it is not taken.
 constexpr std::size_t kMaxGameUrlLength = 255;
 
 // A navigation to this address is the chosen game page (case-sensitive tests).
-bool IsGamePage(const std::string& url, const std::string& gameHeader, const QqLoginHosts& hosts = QqLoginHosts());
+bool IsGamePage(const std::u16string& url, const std::u16string& gameHeader,
+                const QqLoginHosts& hosts = QqLoginHosts());
 
 // A completed document with this address shows the launcher page. The
 // misspelt "javacript" is what the launcher has always matched; configured
 // pages rely on it.
-bool RevealsPage(const std::string& url);
+bool RevealsPage(const std::u16string& url);
 
 // The caption of the close confirmation: the program's file name without
 // folder and extension. A name without a "." is taken whole.
-std::string CaptionFromModulePath(const std::string& path);
+std::u16string CaptionFromModulePath(const std::u16string& path);
 
 // What the launcher does with a key-down before the dialog manager sees it.
 enum class KeyVerdict {

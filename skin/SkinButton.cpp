@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "framework/Shell.h"
+#include "framework/Text.h"
+#include "framework/TextFont.h"
 
 namespace {
 
@@ -40,14 +42,14 @@ void CxSkinButton::SetStateImages(HBITMAP normal, HBITMAP pressed, HBITMAP hover
     m_drawMode = drawMode;
 }
 
-void CxSkinButton::SetLinkTarget(const char* target) {
-    m_linkTarget = target != nullptr ? target : "";
-    std::replace(m_linkTarget.begin(), m_linkTarget.end(), ';', '&');
+void CxSkinButton::SetLinkTarget(std::u16string_view target) {
+    m_linkTarget = target;
+    std::replace(m_linkTarget.begin(), m_linkTarget.end(), u';', u'&');
 }
 
-void CxSkinButton::SetHoverTip(const char* text) {
+void CxSkinButton::SetHoverTip(std::u16string_view text) {
     if (Hwnd() == nullptr) return;
-    m_tipText = text != nullptr ? text : "";
+    m_tipText = framework::Wide(text);
     if (m_tipState == TipState::Made) {
         m_tip.UpdateTipText(Hwnd(), m_tipText.c_str());
     } else if (m_tipState == TipState::None) {
@@ -160,7 +162,7 @@ LRESULT CxSkinButton::OnSetCheck(WPARAM wParam) {
 void CxSkinButton::OnClicked() {
     if (::GetCapture() == Hwnd()) ::ReleaseCapture();
     m_pressed = false;
-    if (!m_linkTarget.empty()) framework::ShellOpen(m_linkTarget.c_str());
+    if (!m_linkTarget.empty()) framework::ShellOpen(m_linkTarget);
 }
 
 void CxSkinButton::DrawItem(const DRAWITEMSTRUCT& item) {
@@ -184,7 +186,8 @@ void CxSkinButton::DrawItem(const DRAWITEMSTRUCT& item) {
     metrics.cbSize = sizeof metrics;
     framework::UniqueFont menuFont;
     if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        menuFont.Reset(::CreateFontIndirectW(&metrics.lfMenuFont));
+        const LOGFONTW font = framework::ForPackageText(metrics.lfMenuFont, m_captionCodePage);
+        menuFont.Reset(::CreateFontIndirectW(&font));
     }
     framework::SelectScope selectFont(dc, menuFont ? menuFont.Get() : ::GetCurrentObject(dc, OBJ_FONT));
     const int oldBkMode = ::SetBkMode(dc, TRANSPARENT);

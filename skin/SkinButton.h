@@ -26,19 +26,23 @@ public:
     void SetStateImages(HBITMAP normal, HBITMAP pressed, HBITMAP hover, std::int16_t drawMode) noexcept;
     // Stored with every ";" turned into "&": settings files separate query
     // parameters with ";".
-    void SetLinkTarget(const char* target);
+    void SetLinkTarget(std::u16string_view target);
     // Gives the button a tip. Its window is made when the mouse first comes
     // over the button, not before: most tips are never seen, and each is a
     // top-level window of its own. Later calls change the text.
-    void SetHoverTip(const char* text);
+    void SetHoverTip(std::u16string_view text);
     // Answers the previous colour. Does not redraw.
     COLORREF SetCaptionColour(COLORREF colour) noexcept;
+    // The code page of the package the caption comes from: the caption is
+    // drawn in that language's font (framework/TextFont.h). 0, the default:
+    // the system's. Does not redraw.
+    void SetCaptionCodePage(unsigned codePage) noexcept { m_captionCodePage = codePage; }
     void SetTag(std::uint8_t tag) noexcept { m_tag = tag; }
     std::uint8_t GetTag() const noexcept { return m_tag; }
     void SetEntryIndex(std::int32_t index) noexcept { m_entryIndex = index; }
     std::int32_t GetEntryIndex() const noexcept { return m_entryIndex; }
 
-    const std::string& GetLinkTarget() const noexcept { return m_linkTarget; }
+    const std::u16string& GetLinkTarget() const noexcept { return m_linkTarget; }
     Kind GetKind() const noexcept { return m_kind; }
     bool IsChecked() const noexcept { return m_checked; }
     bool IsHovering() const noexcept { return m_hovering; }
@@ -70,19 +74,20 @@ private:
     void Repaint() noexcept;
     void DrawPicture(HDC dc, HBITMAP picture, const RECT& rect) const noexcept;
 
-    std::string m_linkTarget;
+    std::u16string m_linkTarget;
     bool m_checked = false;
     Kind m_kind = Kind::Push;
     bool m_hovering = false;
     bool m_pressed = false;
     framework::CToolTipCtrl m_tip;
     // The tip's text until its window is made, once, on the first hover.
-    std::string m_tipText;
+    std::wstring m_tipText;
     enum class TipState { None, Wanted, Made, Failed } m_tipState = TipState::None;
     framework::UniqueBitmap m_imgNormal;
     framework::UniqueBitmap m_imgPressed;
     framework::UniqueBitmap m_imgHover;
     COLORREF m_captionColour;
+    unsigned m_captionCodePage = 0;
     std::uint8_t m_tag = 0;
     std::int16_t m_drawMode = 1;
     // Set by the owner right after creation.

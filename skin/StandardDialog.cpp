@@ -26,7 +26,7 @@ void CStandardDialog::CreateModelessAndShow() noexcept {
     ::ShowWindow(Hwnd(), SW_SHOW);
 }
 
-void CStandardDialog::SetHandoverText(const char* text) noexcept { config::CopyField(m_handoverText, text); }
+void CStandardDialog::SetHandoverText(std::u16string_view text) { m_handoverText = config::FitField(text, 255); }
 
 LRESULT CStandardDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CTLCOLORDLG) return OnCtlColorDialog();

@@ -4,6 +4,8 @@
 // show, and the frame beneath gets the mouse everywhere else.
 #include <windows.h>
 
+#include <string>
+
 #include "framework/Dialog.h"
 #include "framework/Gdi.h"
 
@@ -15,9 +17,10 @@ public:
     void CreateModelessAndShow() noexcept;
 
     // A text the maker hands over before creating the dialog; one that does
-    // not fit the 255-byte slot is cut to 254 bytes.
-    void SetHandoverText(const char* text) noexcept;
-    const char* GetHandoverText() const noexcept { return m_handoverText; }
+    // not fit the 255-byte slot is cut to 254 (util::FieldLength), between
+    // characters.
+    void SetHandoverText(std::u16string_view text);
+    const std::u16string& GetHandoverText() const noexcept { return m_handoverText; }
     void SetOwnerFrame(framework::Window* frame) noexcept { m_pOwnerFrame = frame; }
     framework::Window* GetOwnerFrame() const noexcept { return m_pOwnerFrame; }
     COLORREF KeyColour() const noexcept { return m_keyColour; }
@@ -36,5 +39,5 @@ private:
     COLORREF m_keyColour;
     framework::UniqueBrush m_keyBrush;
     framework::Window* m_pOwnerFrame = nullptr;
-    char m_handoverText[255] = {};
+    std::u16string m_handoverText;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Shared text helpers of the windows: the signature digest and, on Windows,
-// the conversions of page and reply text into the system's OEM code page.
+// The signature digest the windows share. Text conversions live in
+// util/TextCodec.h.
 #include <string>
 
 class Ccommon {
@@ -9,15 +9,3 @@ public:
     // digest is its caller's own, never a buffer the next call overwrites.
     std::string Md5Hex(const char* text) const;
 };
-
-#ifdef _WIN32
-#include <cstddef>
-
-// UTF-16 to the OEM code page. False, buffer untouched, when the converted
-// text and its terminator need more than `capacity` bytes.
-bool WideToOem(const wchar_t* text, char* out, std::size_t capacity);
-
-// UTF-8 to the OEM code page in a 255-byte buffer. A text that does not fit is
-// cut after the last whole character that does.
-void Utf8ToOem(const char* text, char out[255]);
-#endif

@@ -40,24 +40,20 @@ CWebBrowser::~CWebBrowser() {
     DestroyWindow();
 }
 
-bool CWebBrowser::Create(const char* text, DWORD style, const RECT& rect, HWND parent, UINT id) noexcept {
+bool CWebBrowser::Create(const wchar_t* text, DWORD style, const RECT& rect, HWND parent, UINT id) noexcept {
     try {
-        return CreateControl(CLSID_WebBrowser, framework::AcpToWide(text).c_str(), style, rect, parent, id,
+        return CreateControl(CLSID_WebBrowser, text != nullptr ? text : L"", style, rect, parent, id,
                              &DIID_DWebBrowserEvents2);
     } catch (...) {
         return false;
     }
 }
 
-HRESULT CWebBrowser::Navigate(const char* url) noexcept {
-    BSTR text = nullptr;
-    try {
-        const std::wstring wide = framework::AcpToWide(url);
-        text = ::SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+HRESULT CWebBrowser::Navigate(std::u16string_view url) noexcept {
+    static_assert(sizeof(OLECHAR) == sizeof(char16_t), "a BSTR holds UTF-16");
+    BSTR text = ::SysAllocStringLen(nullptr, static_cast<UINT>(url.size()));
     if (text == nullptr) return E_OUTOFMEMORY;
+    for (std::size_t i = 0; i < url.size(); ++i) text[i] = static_cast<OLECHAR>(url[i]);
     VARIANT address;
     V_VT(&address) = VT_BSTR;
     V_BSTR(&address) = text;
@@ -139,17 +135,12 @@ bool CWebBrowserEx::AttachUIHandler() noexcept {
     return true;
 }
 
-std::string EventUrl(const VARIANT& arg) {
+std::u16string EventUrl(const VARIANT& arg) {
     const VARIANT* v = &arg;
     if (v->vt == (VT_VARIANT | VT_BYREF) && v->pvarVal != nullptr) v = v->pvarVal;
     BSTR text = nullptr;
     if (v->vt == VT_BSTR) text = v->bstrVal;
     if (v->vt == (VT_BSTR | VT_BYREF) && v->pbstrVal != nullptr) text = *v->pbstrVal;
-    if (text == nullptr) return std::string();
-    const int size = ::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return std::string();
-    std::string narrow(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), size, nullptr, nullptr);
-    narrow.resize(static_cast<std::size_t>(size - 1));
-    return narrow;
+    // Up to a NUL, as the address has always been read.
+    return framework::FromWide(text);
 }

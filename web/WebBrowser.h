@@ -19,11 +19,13 @@ public:
 
     // Creates the host window as child `id` of `parent` with the control in
     // it. Answers whether the control window exists.
-    bool Create(const char* text, DWORD style, const RECT& rect, HWND parent, UINT id) noexcept;
+    bool Create(const wchar_t* text, DWORD style, const RECT& rect, HWND parent, UINT id) noexcept;
 
     // Forwarded to the control's IWebBrowser2 by dispatch id. The answers
     // are the dispatch calls' own; the owners may ignore them.
-    HRESULT Navigate(const char* url) noexcept;
+    // The address goes to the control as it is: the control sends it as a
+    // browser does (non-ASCII characters as UTF-8, percent-escaped).
+    HRESULT Navigate(std::u16string_view url) noexcept;
     framework::ComPtr<IDispatch> get_Document() noexcept;
     HRESULT put_Width(long pixels) noexcept;
     HRESULT put_Height(long pixels) noexcept;
@@ -58,5 +60,5 @@ private:
 };
 
 // The address a DocumentComplete or BeforeNavigate2 event carries (a
-// VARIANT* holding a string), in the system code page.
-std::string EventUrl(const VARIANT& arg);
+// VARIANT* holding a string).
+std::u16string EventUrl(const VARIANT& arg);

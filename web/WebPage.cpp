@@ -6,17 +6,13 @@
 
 namespace {
 
-constexpr char kErrorPrefix[] = "JSCall Error:\n";
-constexpr char kNullPointer[] = "NULL pointer";
-constexpr char kNoSystemText[] = "FormatMessage Netive Error";
+constexpr wchar_t kErrorPrefix[] = L"JSCall Error:\n";
+constexpr wchar_t kNullPointer[] = L"NULL pointer";
+constexpr wchar_t kNoSystemText[] = L"FormatMessage Netive Error";
 
-// A BSTR from text in the thread's ANSI code page.
-BSTR AnsiToBstr(const char* text) {
-    const int length = ::MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 0) return nullptr;
-    BSTR result = ::SysAllocStringLen(nullptr, static_cast<UINT>(length - 1));
+BSTR ToBstr(const wchar_t* text) {
+    BSTR result = ::SysAllocString(text);
     if (result == nullptr) throw std::bad_alloc();
-    ::MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, result, length);
     return result;
 }
 
@@ -35,17 +31,17 @@ private:
 
 }  // namespace
 
-size_t SplitArgs(char* text, char** pieces, size_t max) noexcept {
+size_t SplitArgs(wchar_t* text, wchar_t** pieces, size_t max) noexcept {
     size_t count = 0;
     if (text == nullptr) return 0;
-    char* p = text;
+    wchar_t* p = text;
     while (count < max) {
-        while (*p == ',') ++p;
-        if (*p == '\0') break;
+        while (*p == L',') ++p;
+        if (*p == L'\0') break;
         pieces[count++] = p;
-        while (*p != ',' && *p != '\0') ++p;
-        if (*p == '\0') break;
-        *p++ = '\0';
+        while (*p != L',' && *p != L'\0') ++p;
+        if (*p == L'\0') break;
+        *p++ = L'\0';
     }
     return count;
 }
@@ -76,7 +72,7 @@ framework::ComPtr<IDispatch> CWebPage::GetScriptObject() noexcept {
     return script;
 }
 
-bool CWebPage::InvokeFunction(const char* name, VARIANT* result, char* args) noexcept {
+bool CWebPage::InvokeFunction(const wchar_t* name, VARIANT* result, wchar_t* args) noexcept {
     try {
         if (!m_pDocument) {
             RecordError(kNullPointer);
@@ -94,8 +90,8 @@ bool CWebPage::InvokeFunction(const char* name, VARIANT* result, char* args) noe
     }
 }
 
-bool CWebPage::Call(IDispatch* script, const char* name, VARIANT* result, char* args) {
-    BstrScope member(AnsiToBstr(name != nullptr ? name : ""));
+bool CWebPage::Call(IDispatch* script, const wchar_t* name, VARIANT* result, wchar_t* args) {
+    BstrScope member(ToBstr(name != nullptr ? name : L""));
     if (member.Get() == nullptr) return false;
     LPOLESTR names[] = {member.Get()};
     DISPID dispid = DISPID_UNKNOWN;
@@ -105,13 +101,13 @@ bool CWebPage::Call(IDispatch* script, const char* name, VARIANT* result, char* 
         return false;
     }
 
-    char* pieces[kMaxArgs];
+    wchar_t* pieces[kMaxArgs];
     const size_t count = SplitArgs(args, pieces, kMaxArgs);
     ClearArgs();
     // Automation passes arguments last-first: slot 0 holds the last piece.
     for (size_t i = 0; i < count; ++i) {
         VARIANT& slot = m_args[i];
-        V_BSTR(&slot) = AnsiToBstr(pieces[count - 1 - i]);
+        V_BSTR(&slot) = ToBstr(pieces[count - 1 - i]);
         V_VT(&slot) = VT_BSTR;
     }
 
@@ -138,14 +134,14 @@ bool CWebPage::Call(IDispatch* script, const char* name, VARIANT* result, char* 
     return true;
 }
 
-void CWebPage::RecordError(const char* text) { m_lastError = std::string(kErrorPrefix) + text; }
+void CWebPage::RecordError(const wchar_t* text) { m_lastError = std::wstring(kErrorPrefix) + text; }
 
 void CWebPage::RecordSystemError(HRESULT code) {
-    char* text = nullptr;
-    const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                               FORMAT_MESSAGE_IGNORE_INSERTS,
                                           nullptr, static_cast<DWORD>(code), LANG_SYSTEM_DEFAULT,
-                                          reinterpret_cast<char*>(&text), 0, nullptr);
+                                          reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     if (length == 0 || text == nullptr) {
         RecordError(kNoSystemText);
     } else {

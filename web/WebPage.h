@@ -27,26 +27,26 @@ public:
     // place at commas: the caller's buffer changes), in written order, each
     // as a string. `result`, when given, receives the function's answer
     // (its previous content is overwritten, not freed).
-    bool InvokeFunction(const char* name, VARIANT* result = nullptr, char* args = nullptr) noexcept;
+    bool InvokeFunction(const wchar_t* name, VARIANT* result = nullptr, wchar_t* args = nullptr) noexcept;
 
     // Lets the bound document go; owners do this before their browser host
     // goes, as the document holds that host's UI handler.
     void Unbind() noexcept { m_pDocument.Reset(); }
 
-    const std::string& LastError() const noexcept { return m_lastError; }
+    const std::wstring& LastError() const noexcept { return m_lastError; }
 
 private:
     framework::ComPtr<IDispatch> GetScriptObject() noexcept;
-    bool Call(IDispatch* script, const char* name, VARIANT* result, char* args);
-    void RecordError(const char* text);
+    bool Call(IDispatch* script, const wchar_t* name, VARIANT* result, wchar_t* args);
+    void RecordError(const wchar_t* text);
     void RecordSystemError(HRESULT code);
     void ClearArgs() noexcept;
 
     framework::ComPtr<IHTMLDocument2> m_pDocument;
-    std::string m_lastError;
+    std::wstring m_lastError;
     VARIANT m_args[16];
 };
 
 // Splits `text` in place at commas into at most `max` pieces, none of them
 // empty; answers the count. Null gives none.
-size_t SplitArgs(char* text, char** pieces, size_t max) noexcept;
+size_t SplitArgs(wchar_t* text, wchar_t** pieces, size_t max) noexcept;

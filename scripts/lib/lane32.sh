@@ -162,13 +162,18 @@ lane32_binfmt_off() {
   lane32_binfmt_name=""
 }
 
-# The environment of every Wine run in the lane: as scripts/lib/wine-env.sh,
-# with the lane's own prefix (Wine 10 would upgrade the host Wine's one).
+# The environment of every Wine run in the lane: as scripts/lib/wine-env.sh
+# (Chinese locale unless GC_LOCALE names another), with the lane's own
+# prefix (Wine 10 would upgrade the host Wine's one).
 lane32_wine_env() {
   export WINEPREFIX=$GC_WINE32_PREFIX
   export WINEARCH=win64
   export WINEDEBUG=${WINEDEBUG:--all}
   export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-  export LANG=zh_CN.UTF-8
-  export LC_ALL=zh_CN.UTF-8
+  export LANG=${GC_LOCALE:-zh_CN.UTF-8}
+  export LC_ALL=$LANG
 }
+
+# The locales the tests run programs in: the Chinese one every run uses, and
+# those of Western, Japanese and Traditional-Chinese systems.
+lane32_locales="zh_CN.UTF-8 en_US.UTF-8 ja_JP.UTF-8 zh_TW.UTF-8"

@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "config/LauncherConfig.h"
+#include "config/SettingsDocument.h"
 #include "game/AccountLookup.h"
 
 namespace {
 
 config::GlobalSettings Settings(const char* urlplatform, const char* platform, const char* gkey, const char* skey,
                                 const char* sign) {
-    config::GlobalSettings g;
-    std::memset(&g, 0, sizeof g);
+    config::GlobalSettings g{};
+    g.codepage = 936;
     config::CopyField(g.urlplatform, urlplatform);
     config::CopyField(g.platform, platform);
     config::CopyField(g.gkey, gkey);
@@ -28,34 +29,70 @@ config::GlobalSettings Settings(const char* urlplatform, const char* platform, c
 
 TEST(ServerKey, TakesTheParameterOnlyWhenAnAmpersandFollows) {
     struct Case {
-        const char* gameUrl;
-        std::optional<std::string> number;
+        const char16_t* gameUrl;
+        std::optional<std::u16string> number;
         const char* skeyAfter;  // configured "s999999"
     } cases[] = {
-        {"http://g.example/index.html?id=7&skey=12&t=3", "12", "s12"},
-        {"http://g.example/index.html?id=7&skey=12", std::nullopt, "s999999"},
-        {"http://g.example/index.html?skey=&t=3", "", "s"},
-        {"http://g.example/index.html?id=7", std::nullopt, "s999999"},
-        {"", std::nullopt, "s999999"},
+        {u"http://g.example/index.html?id=7&skey=12&t=3", u"12", "s12"},
+        {u"http://g.example/index.html?id=7&skey=12", std::nullopt, "s999999"},
+        {u"http://g.example/index.html?skey=&t=3", u"", "s"},
+        {u"http://g.example/index.html?id=7", std::nullopt, "s999999"},
+        {u"", std::nullopt, "s999999"},
         // An "&" before the parameter does not count.
-        {"http://g.example/a&b?skey=5", std::nullopt, "s999999"},
+        {u"http://g.example/a&b?skey=5", std::nullopt, "s999999"},
         // The first occurrence wins, and any name ending in skey matches.
-        {"?skey=1&skey=2&", "1", "s1"},
-        {"?myskey=9&x=1", "9", "s9"},
-        {"?skey=a%20b c&", "a%20b c", "sa%20b c"},
+        {u"?skey=1&skey=2&", u"1", "s1"},
+        {u"?myskey=9&x=1", u"9", "s9"},
+        {u"?skey=a%20b c&", u"a%20b c", "sa%20b c"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.gameUrl);
         EXPECT_EQ(game::ServerNumberOf(c.gameUrl), c.number);
         config::GlobalSettings g = Settings("http://p.example/", "qq", "g1", "s999999", "SECRET");
-        EXPECT_EQ(game::ApplyServerKey(c.gameUrl, g), c.number.value_or(""));
+        const std::u16string number = c.number.value_or(u"");
+        EXPECT_EQ(game::ApplyServerKey(c.gameUrl, g), std::string(number.begin(), number.end()));
         EXPECT_STREQ(g.skey, c.skeyAfter);
+    }
+}
+
+// The service hashes the bytes it is sent. A package's keys go out as the
+// document holds them, and a server number from the game address in the
+// document's own encoding: what a Chinese system has always sent.
+TEST(SignedUrl, NonAsciiKeysGoOutAndAreSignedAsThePackageHoldsThem) {
+    struct Case {
+        const char* what;
+        std::string document;
+        std::string skey;   // s + the server number 一区, as sent
+        std::string url;    // everything before "&sign="
+        const char* sign;
+    };
+    const std::string gbkKeys = "platform=\xc6\xbd\xcc\xa8\ngkey=\xd3\xce\xcf\xb7\nsign=\xc3\xdc\xd4\xbf\n";
+    const std::string utf8Keys = "platform=平台\ngkey=游戏\nsign=密钥\n";
+    const Case cases[] = {
+        {"GBK", "[global]\nlinkCount=1\nurlplatform=http://p/\n" + gbkKeys, "s\xd2\xbb\xc7\xf8",
+         "http://p/?platform=\xc6\xbd\xcc\xa8&gkey=\xd3\xce\xcf\xb7&skey=s\xd2\xbb\xc7\xf8&type=1",
+         "fa0ad9bc8a40eba42c4ce1b3a80bfa41"},
+        {"UTF-8", "[global]\nlinkCount=1\nurlplatform=http://p/\n" + utf8Keys, "s一区",
+         "http://p/?platform=平台&gkey=游戏&skey=s一区&type=1", "4a4037acbf95959a2e545de1103fa75c"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[global]\nlinkCount=1\nurlplatform=http://p/\n" + utf8Keys,
+         "s一区", "http://p/?platform=平台&gkey=游戏&skey=s一区&type=1", "4a4037acbf95959a2e545de1103fa75c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        config::SettingsDocument document;
+        ASSERT_TRUE(document.Load(c.document.data(), c.document.size()));
+        config::LauncherConfig settings{};
+        ASSERT_TRUE(config::ParseSettings(document, settings));
+        config::GlobalSettings& g = settings.global;
+        EXPECT_EQ(game::ApplyServerKey(u"http://g/game.html?skey=\u4e00\u533a&t=1", g), c.skey.substr(1));
+        EXPECT_EQ(std::string(g.skey), c.skey);
+        EXPECT_EQ(game::BuildSignedUrl(g, '1'), c.url + "&sign=" + c.sign);
+        EXPECT_EQ(game::ServerNameUrl(g, c.skey.substr(1)), "http://p/" + c.skey.substr(1));
     }
 }
 
 TEST(SignedUrl, SignsPlatformKeysTypeAndSignKeyInOrder) {
     config::GlobalSettings g = Settings("http://p.example/api", "qq", "g1", "s999999", "SECRET");
-    game::ApplyServerKey("index.html?id=7&skey=12&t=3", g);
+    game::ApplyServerKey(u"index.html?id=7&skey=12&t=3", g);
 
     EXPECT_EQ(game::SignedText(g, '1'), "qqg1s121#SECRET");
     EXPECT_EQ(game::BuildSignedUrl(g, '1'),

@@ -122,8 +122,9 @@ TEST(CgpackShow, WritesTheSettingsAsTheClientHoldsThem) {
     ASSERT_TRUE(document.Load(text.data(), text.size()));
     config::LauncherConfig settings{};
     ASSERT_TRUE(config::ParseSettings(document, settings));
-    const std::string shown = cgpack::DumpSettings(settings, [](const char* s) { return cgpack::GbkToUtf8(s); });
-    for (const std::string& line : std::vector<std::string>{"title=\xE4\xB8\xAD\n", "titleColor=0\n", "loginCenterColor=16777215\n", "minGameWidth=800\n",
+    const std::string shown = cgpack::DumpSettings(settings, document.Reading());
+    for (const std::string& line : std::vector<std::string>{"; texts read as code page 936 (GBK, Simplified Chinese)\n",
+          "title=\xE4\xB8\xAD\n", "codepage=936\n", "titleColor=0\n", "loginCenterColor=16777215\n", "minGameWidth=800\n",
           "edgeImage8=9\n", "port=80\n", "[link1]\nurl=_blank\n", "title=" + std::string(31, 'b') + "\n",
           "color=16777215\n", "; width=20\n; height=30\n"}) {
         EXPECT_NE(shown.find(line), std::string::npos) << line << "\nin:\n" << shown;

@@ -99,7 +99,7 @@ struct ProblemCase {
     Severity severity;
     const char* entry;
     int line;
-    const char* says;  // part of the message
+    std::string says;  // part of the message
 };
 
 const ProblemCase kProblems[] = {
@@ -118,8 +118,14 @@ const ProblemCase kProblems[] = {
      "missing"},
     {"missing launcher button picture", [](Package& p) { p.entries.erase("config/1_d.png"); }, Severity::Error,
      "config/1_d.png", 0, "pressed picture of the launcher button of [link1]"},
-    {"byte-order mark hides the global section", [](Package& p) { p.document.insert(0, "\xEF\xBB\xBF"); },
-     Severity::Error, "config/cg.txt", 1, "byte-order mark stands before the section header [global]"},
+    {"byte-order mark hides the global section of a GBK document",
+     [](Package& p) {
+         p.document.insert(0, "\xEF\xBB\xBF");
+         p.Replace("title=Client", "title=\xD6\xD0");
+     },
+     Severity::Error, "config/cg.txt", 1,
+     "starts with a UTF-8 byte-order mark but is not UTF-8 (line 4 is not), so the client reads it in code page 936 "
+     "(GBK, Simplified Chinese) and takes the mark for part of the section header [global]"},
     {"linkCount below 1", [](Package& p) { p.Replace("linkCount=2", "linkCount=0"); }, Severity::Error,
      "config/cg.txt", 3, "below 1 the client silently does not start"},
     {"edge picture outside the list", [](Package& p) { p.Replace("edgeImage3=1", "edgeImage3=5"); },
@@ -140,10 +146,13 @@ const ProblemCase kProblems[] = {
     {"colour in hexadecimal", [](Package& p) { p.Replace("titleColor=255", "titleColor=0xFFFFFF"); },
      Severity::Warning, "config/cg.txt", 5, "reads as 0, black; write it in decimal: 16777215"},
     {"text longer than its field", [](Package& p) { p.Replace("title=Close", "title=" + std::string(40, 'x')); },
-     Severity::Warning, "config/cg.txt", 39, "is 40 bytes; the client keeps only the first 31"},
-    {"text cut inside a character",
+     Severity::Warning, "config/cg.txt", 39, "is 40 long (1 for each ASCII character, 2 for any other); the client keeps only the first 31"},
+    {"Chinese text counted as a Chinese system counted it",
      [](Package& p) { p.Replace("title=Close", "title=" + std::string(30, 'x') + "\xD6\xD0"); }, Severity::Warning,
-     "config/cg.txt", 39, "keeps only the first 31, cutting a character in half"},
+     "config/cg.txt", 39, "is 32 long (1 for each ASCII character, 2 for any other); the client keeps only the first 31: '" +
+                              std::string(30, 'x') + "'"},
+    {"lookup key longer than its field", [](Package& p) { p.Replace("title=Client", "title=Client\nsign=" + std::string(300, 'k')); },
+     Severity::Warning, "config/cg.txt", 5, "'sign' in [global] is 300 bytes; the client keeps only the first 254"},
     {"unknown key", [](Package& p) { p.Replace("titleColor=", "titleColour="); }, Severity::Warning,
      "config/cg.txt", 5, "unknown key 'titleColour' in [global] is not read; did you mean 'titleColor'?"},
     {"key of another section", [](Package& p) { p.Replace("type=1\n", "type=1\npicCount=3\n"); },
@@ -192,13 +201,19 @@ const ProblemCase kProblems[] = {
     {"entry too large",
      [](Package& p) { p.entries["config/style.png"].declaredSize = (64u << 20) + 1; }, Severity::Error,
      "config/style.png", 0, "larger than the client reads"},
-    {"document not in GBK", [](Package& p) { p.Replace("title=Client", "title=\xE6\xB8\xB8\xE6\x88\x8F"); },
-     Severity::Warning, "config/cg.txt", 4, "the document reads as UTF-8, but the client reads GBK"},
-    {"byte-order mark before a comment",
-     [](Package& p) { p.document.insert(0, "\xEF\xBB\xBF; saved by an editor\n"); }, Severity::Warning,
-     "config/cg.txt", 1, "starts with a UTF-8 byte-order mark"},
+    {"byte-order mark before a comment of a GBK document",
+     [](Package& p) {
+         p.document.insert(0, "\xEF\xBB\xBF; saved by an editor\n");
+         p.Replace("title=Client", "title=\xD6\xD0");
+     },
+     Severity::Warning, "config/cg.txt", 1, "starts with a UTF-8 byte-order mark but is not UTF-8 (line 5 is not)"},
     {"document neither GBK nor UTF-8", [](Package& p) { p.Replace("title=Client", "title=\xFF\xFF"); },
-     Severity::Warning, "config/cg.txt", 4, "bytes that are not GBK"},
+     Severity::Warning, "config/cg.txt", 4, "the document is neither UTF-8 nor GBK throughout (line 4 is not)"},
+    {"code page the system cannot convert", [](Package& p) { p.Replace("title=Client", "title=Client\ncodepage=12345"); },
+     Severity::Warning, "config/cg.txt", 5, "codepage=12345 names no code page the system converts"},
+    {"code page of a UTF-8 document",
+     [](Package& p) { p.Replace("title=Client", "title=\xE6\xB8\xB8\xE6\x88\x8F\ncodepage=950"); },
+     Severity::Warning, "config/cg.txt", 5, "codepage=950 is not used: the document is UTF-8"},
     {"empty colour", [](Package& p) { p.Replace("titleColor=255", "titleColor="); }, Severity::Warning,
      "config/cg.txt", 5, "is empty and reads as 0, not as its default 16777215"},
     {"muted picture on another type", [](Package& p) { p.Replace("image=2\n", "image=2\nmuteImage=1\n"); },
@@ -254,6 +269,33 @@ TEST(CgpackCheck, TheNewButtonsAndTheirKeysAreKnown) {
     package.document += "[gamebutton2]\nx=-60\ntype=20\nimage=2\n[menu1]\ntype=4\nshortCut=2\n[menu2]\ntype=5\nshortCut=3\n";
     const std::vector<Finding> findings = package.Check();
     EXPECT_TRUE(findings.empty()) << Listing(findings);
+}
+
+// What operators' editors write: GBK, UTF-8 (Notepad's default), UTF-8 with
+// a byte-order mark, Big5 named by codepage=. The client reads each right.
+TEST(CgpackCheck, EveryEncodingTheClientReadsPassesAndCheckSaysWhichReadingItIs) {
+    struct Case {
+        const char* what;
+        std::string prefix;
+        std::string title;
+        const char* reading;
+    } cases[] = {
+        {"GBK", "", "\xD3\xCE\xCF\xB7", "code page 936 (GBK, Simplified Chinese)"},
+        {"UTF-8", "", "\xE6\xB8\xB8\xE6\x88\x8F", "UTF-8"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF", "\xE6\xB8\xB8\xE6\x88\x8F", "UTF-8 (its byte-order mark skipped)"},
+        {"Big5", "", "\xB9\x43\xC0\xB8\ncodepage=950", "code page 950 (Big5, Traditional Chinese)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Package package;
+        package.document.insert(0, c.prefix);
+        package.Replace("title=Client", "title=" + c.title);
+        const std::vector<Finding> findings = package.Check();
+        EXPECT_TRUE(findings.empty()) << Listing(findings);
+        std::vector<ZipEntry> list{ZipEntry{"config/cg.txt", package.document}};
+        const std::vector<std::uint8_t> zip = testing_support::BuildZip(list);
+        EXPECT_EQ(cgpack::DocumentReadingOf(zip.data(), zip.size()), c.reading);
+    }
 }
 
 TEST(CgpackCheck, ABrokenArchiveIsOneErrorOnThePackage) {

@@ -15,12 +15,15 @@ TEST(CgpackIni, AgreesWithTheSettingsDocument) {
         "; comment\n# other\n[global]\nkey\n=novalue\nlinkCount=3\nLINKCOUNT=4\n[GLOBAL]\nlinkcount=5\n",
         "[global]\nbroken=1\n[link1\nurl=stays in global\n",
         "\xEF\xBB\xBF[global]\nlinkCount=1\n",
+        "\xEF\xBB\xBF[global]\nlinkCount=1\ntitle=\xB7\xFE\n",
         "keyBefore=1\n[global]\ntitle=a ; not a comment\n",
     };
     for (const std::string& text : documents) {
         config::SettingsDocument document;
         ASSERT_TRUE(document.Load(text.data(), text.size()));
-        const cgpack::IniIndex index = cgpack::ScanIni(text);
+        // A UTF-8 document's byte-order mark is no part of its text.
+        const cgpack::IniIndex index =
+            cgpack::ScanIni(document.Reading().byteOrderMark ? std::string_view(text).substr(3) : std::string_view(text));
         for (const cgpack::IniBlock& block : index.blocks) {
             if (block.lost) continue;
             for (const cgpack::IniKey& key : block.keys) {

@@ -13,7 +13,7 @@ TEST(CgpackValue, SaysWhatAValueReadsAs) {
     struct Case {
         SectionKind kind;
         const char* key;
-        const char* value;
+        std::string value;
         const char* problem;  // empty: reads as written
     };
     const Case cases[] = {
@@ -30,12 +30,14 @@ TEST(CgpackValue, SaysWhatAValueReadsAs) {
         {SectionKind::GamePic, "y", "2147483648", "beyond a 32-bit number; it reads as 2147483647"},
         {SectionKind::Global, "picCount", "100000", "the client reads at most 99999"},
         {SectionKind::Menu, "title", "0123456789012345678901234567890", ""},
-        {SectionKind::Menu, "title", "01234567890123456789012345678901", "is 32 bytes; the client keeps only the first 31"},
+        {SectionKind::Menu, "title", "01234567890123456789012345678901", "is 32 long (1 for each ASCII character, 2 for any other); the client keeps only the first 31: '0123456789012345678901234567890'"},
+        {SectionKind::Global, "sign", std::string(255, 'k'), "is 255 bytes; the client keeps only the first 254"},
     };
     for (const Case& c : cases) {
         const cgpack::KeySpec* spec = cgpack::FindKey(c.kind, c.key);
         ASSERT_NE(spec, nullptr) << c.key;
-        const std::string problem = cgpack::ValueProblem(*spec, "[s]", c.value);
+        const std::string& value = c.value;
+        const std::string problem = cgpack::ValueProblem(*spec, "[s]", value, std::u16string(value.begin(), value.end()));
         if (*c.problem == '\0') {
             EXPECT_EQ(problem, "") << c.key << "=" << c.value;
         } else {

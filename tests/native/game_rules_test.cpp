@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/GameRules.h"
+#include "util/TextCodec.h"
 
 namespace {
 
@@ -58,49 +59,53 @@ TEST(BindKeys, TheLastEntryOfAPassWins) {
 
 TEST(GameRules, ServerIndexSitsBetweenItsHeaderAndTheNextAmpersand) {
     struct Case {
-        const char* url;
-        const char* header;
-        std::optional<std::string> index;
+        const char16_t* url;
+        const char16_t* header;
+        std::optional<std::u16string> index;
     } cases[] = {
-        {"http://g/game.html?sid=12&x=1", "sid=", std::string("12")},
-        {"http://g/game.html?sid=12", "sid=", std::nullopt},
-        {"http://g/game.html?x=1&y=2", "sid=", std::nullopt},
-        {"http://g/game.html?sid=12&x=1", "", std::nullopt},
-        {"http://g/game.html?sid=&x=1", "sid=", std::string("")},
-        {"http://g/a?sid=3&b&sid=4&", "sid=", std::string("3")},
+        {u"http://g/game.html?sid=12&x=1", u"sid=", u"12"},
+        {u"http://g/game.html?sid=12", u"sid=", std::nullopt},
+        {u"http://g/game.html?x=1&y=2", u"sid=", std::nullopt},
+        {u"http://g/game.html?sid=12&x=1", u"", std::nullopt},
+        {u"http://g/game.html?sid=&x=1", u"sid=", u""},
+        {u"http://g/a?sid=3&b&sid=4&", u"sid=", u"3"},
+        {u"http://g/a?\u533a=\u4e03&b=1", u"\u533a=", u"\u4e03"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ServerIndex(c.url, c.header), c.index) << c.url;
+    for (const Case& c : cases) EXPECT_EQ(ServerIndex(c.url, c.header), c.index) << util::Utf16ToUtf8(c.url);
 }
 
 TEST(GameRules, TitlesGrowWithinTheirField) {
-    EXPECT_EQ(TitleWithServerIndex("AB", "12"), "AB12\xb7\xfe");
-    EXPECT_EQ(TitleWithServerIndex("AB12\xb7\xfe", "12"), "AB12\xb7\xfe");  // a reload adds nothing
-    EXPECT_EQ(TitleWithServerIndex("AB12\xb7\xfe", "13"), "AB12\xb7\xfe" "13\xb7\xfe");
-    EXPECT_EQ(TitleWithPageText("\xd3\xce\xcf\xb7", "S1"), "\xd3\xce\xcf\xb7-S1");
-    EXPECT_EQ(TitleWithPageText(std::string(250, 'a'), std::string(20, 'b')).size(), 255u);
+    EXPECT_EQ(TitleWithServerIndex(u"AB", u"12"), u"AB12\u670D");
+    EXPECT_EQ(TitleWithServerIndex(u"AB12\u670D", u"12"), u"AB12\u670D");  // a reload adds nothing
+    EXPECT_EQ(TitleWithServerIndex(u"AB12\u670D", u"13"), u"AB12\u670D" u"13\u670D");
+    EXPECT_EQ(TitleWithPageText(u"\u6E38\u620F", u"S1"), u"\u6E38\u620F-S1");
+    EXPECT_EQ(TitleWithPageText(std::u16string(250, u'a'), std::u16string(20, u'b')).size(), 255u);
 
     // A server name that comes after the server index goes before it.
-    EXPECT_EQ(TitleWithLateServerName("AB", "AB", "ABS7"), "ABS7");
-    EXPECT_EQ(TitleWithLateServerName("AB12\xb7\xfe", "AB", "ABS7"), "ABS712\xb7\xfe");
-    EXPECT_EQ(TitleWithLateServerName(std::string(100, 'T') + "12\xb7\xfe", std::string(100, 'T'),
-                                      std::string(100, 'T') + std::string(155, 'N')),
-              std::string(100, 'T') + std::string(155, 'N'));
-    EXPECT_EQ(TitleWithLateServerName("XY", "AB", "ABS7"), "XY");
+    EXPECT_EQ(TitleWithLateServerName(u"AB", u"AB", u"ABS7"), u"ABS7");
+    EXPECT_EQ(TitleWithLateServerName(u"AB12\u670D", u"AB", u"ABS7"), u"ABS712\u670D");
+    EXPECT_EQ(TitleWithLateServerName(std::u16string(100, u'T') + u"12\u670D", std::u16string(100, u'T'),
+                                      std::u16string(100, u'T') + std::u16string(155, u'N')),
+              std::u16string(100, u'T') + std::u16string(155, u'N'));
+    EXPECT_EQ(TitleWithLateServerName(u"XY", u"AB", u"ABS7"), u"XY");
 
-    // A double-byte character is never split by the cut.
-    std::string chinese;
-    for (int i = 0; i < 200; ++i) chinese += "\xb7\xfe";
-    const std::string cut = TitleWithPageText("a", chinese);
-    EXPECT_EQ(cut.size(), 254u);  // "a-" and 126 whole characters
-    EXPECT_EQ(CutText("ab\xb7\xfe", 3), "ab");
-    EXPECT_EQ(CutText("ab\xb7\xfe", 4), "ab\xb7\xfe");
+    // A title holds what 255 bytes of GBK held on a Chinese system, and a
+    // character is never split by the cut.
+    const std::u16string cut = TitleWithPageText(u"a", std::u16string(200, u'\u670D'));
+    EXPECT_EQ(cut, u"a-" + std::u16string(126, u'\u670D'));
+    std::u16string faces;
+    for (int i = 0; i < 100; ++i) faces += u"\U0001F600";
+    std::u16string kept = u"a-";
+    for (int i = 0; i < 63; ++i) kept += u"\U0001F600";
+    EXPECT_EQ(TitleWithPageText(u"a", faces), kept);  // 4 each, as GB18030 writes them
 }
 
 TEST(GameRules, ScriptTargetByMaxHeaderThenLocalNetwork) {
-    EXPECT_EQ(ChooseScriptTarget("http://g/game.html?sid=12&x=1", "game.html"), ScriptTarget::GameDocument);
-    EXPECT_EQ(ChooseScriptTarget("about:blank", "game.html"), ScriptTarget::None);
-    EXPECT_EQ(ChooseScriptTarget("http://192.168.1.5/x", "game.html"), ScriptTarget::LocalNetworkPage);
-    EXPECT_EQ(ChooseScriptTarget("about:blank", ""), ScriptTarget::GameDocument);
+    EXPECT_EQ(ChooseScriptTarget(u"http://g/game.html?sid=12&x=1", u"game.html"), ScriptTarget::GameDocument);
+    EXPECT_EQ(ChooseScriptTarget(u"about:blank", u"game.html"), ScriptTarget::None);
+    EXPECT_EQ(ChooseScriptTarget(u"http://192.168.1.5/x", u"game.html"), ScriptTarget::LocalNetworkPage);
+    EXPECT_EQ(ChooseScriptTarget(u"about:blank", u""), ScriptTarget::GameDocument);
+    EXPECT_EQ(ChooseScriptTarget(u"http://g/\u6E38\u620F.html", u"\u6E38\u620F"), ScriptTarget::GameDocument);
 }
 
 TEST(GameRules, RightClicksLandOnThePageBelowTheTopBand) {
@@ -119,17 +124,18 @@ TEST(GameRules, RightClicksLandOnThePageBelowTheTopBand) {
 
 TEST(GameRules, PagesMayOnlyLinkToWebAddresses) {
     struct Case {
-        const char* link;
+        const char16_t* link;
         bool allowed;
     } cases[] = {
-        {"http://pay.example/?a=1", true}, {"HTTPS://pay.example/", true}, {"hTtP://x", true},
-        {"http://", false},                {" http://x", false},           {"file:///C:/Windows/system32/calc.exe", false},
-        {"calc.exe", false},               {"\\\\server\\share", false}, {"javascript:alert(1)", false},
-        {"mailto:a@b", false},             {"", false},                    {"xhttp://a", false},
-        {"vbscript:msgbox(1)", false},     {"C:\\Windows\\notepad.exe", false}, {"steam://run/1", false},
-        {"\x01http://a", false},          {"\thttps://a", false},        {"https:/a", false},
+        {u"http://pay.example/?a=1", true}, {u"HTTPS://pay.example/", true}, {u"hTtP://x", true},
+        {u"http://", false},                {u" http://x", false},           {u"file:///C:/Windows/system32/calc.exe", false},
+        {u"calc.exe", false},               {u"\\\\server\\share", false}, {u"javascript:alert(1)", false},
+        {u"mailto:a@b", false},             {u"", false},                    {u"xhttp://a", false},
+        {u"vbscript:msgbox(1)", false},     {u"C:\\Windows\\notepad.exe", false}, {u"steam://run/1", false},
+        {u"\x01http://a", false},          {u"\thttps://a", false},        {u"https:/a", false},
+        {u"\uFF48ttp://a", false},         {u"http://\u652F\u4ED8.example/", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsWebAddress(c.link), c.allowed) << c.link;
+    for (const Case& c : cases) EXPECT_EQ(IsWebAddress(c.link), c.allowed) << util::Utf16ToUtf8(c.link);
 }
 
 }  // namespace

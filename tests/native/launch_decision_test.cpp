@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/LaunchDecision.h"
+#include "util/TextCodec.h"
 
 namespace {
 
@@ -11,28 +12,36 @@ using app::ChooseLaunch;
 using app::LaunchMode;
 
 TEST(ChooseLaunch, PicksTheWindowFromFirstUrlAndTheCommandLine) {
-    const std::string tooLong(app::kMaxStartUrlLength + 1, 'u');
-    const std::string longest(app::kMaxStartUrlLength, 'u');
+    const std::u16string tooLong(app::kMaxStartUrlLength + 1, u'u');
+    const std::u16string longest(app::kMaxStartUrlLength, u'u');
+    // Lengths count as a Chinese system's fields did: 2 for each Chinese character.
+    const std::u16string longestChinese = u"u" + std::u16string((app::kMaxStartUrlLength - 1) / 2, u'\u533A');
+    const std::u16string tooLongChinese = longestChinese + u"\u533A";
     struct Case {
-        const char* firstUrl;
-        std::vector<const char*> argv;
+        const char16_t* firstUrl;
+        std::vector<std::u16string> args;
         LaunchMode mode;
-        std::string url;
+        std::u16string url;
     } cases[] = {
-        {"", {"GameClient.exe"}, LaunchMode::Launcher, ""},
-        {"ab", {"GameClient.exe"}, LaunchMode::Launcher, ""},
-        {"abc", {"GameClient.exe"}, LaunchMode::GameWindow, "abc"},
-        {"http://game/", {"GameClient.exe", "http://arg/"}, LaunchMode::GameWindow, "http://game/"},
-        {"", {"GameClient.exe", "http://arg/"}, LaunchMode::Launcher, "http://arg/"},
-        {"", {"GameClient.exe", "http://one/", "http://two/"}, LaunchMode::Launcher, "http://one/"},
-        {"xy", {"GameClient.exe", longest.c_str()}, LaunchMode::Launcher, longest},
-        {"", {"GameClient.exe", tooLong.c_str()}, LaunchMode::Launcher, ""},
-        {"", {}, LaunchMode::Launcher, ""},
+        {u"", {u"GameClient.exe"}, LaunchMode::Launcher, u""},
+        {u"ab", {u"GameClient.exe"}, LaunchMode::Launcher, u""},
+        {u"abc", {u"GameClient.exe"}, LaunchMode::GameWindow, u"abc"},
+        {u"\u533A", {u"GameClient.exe"}, LaunchMode::Launcher, u""},
+        {u"a\u533A", {u"GameClient.exe"}, LaunchMode::GameWindow, u"a\u533A"},
+        {u"http://game/", {u"GameClient.exe", u"http://arg/"}, LaunchMode::GameWindow, u"http://game/"},
+        {u"", {u"GameClient.exe", u"http://arg/"}, LaunchMode::Launcher, u"http://arg/"},
+        {u"", {u"GameClient.exe", u"http://one/", u"http://two/"}, LaunchMode::Launcher, u"http://one/"},
+        {u"xy", {u"GameClient.exe", longest}, LaunchMode::Launcher, longest},
+        {u"", {u"GameClient.exe", tooLong}, LaunchMode::Launcher, u""},
+        {u"", {u"GameClient.exe", longestChinese}, LaunchMode::Launcher, longestChinese},
+        {u"", {u"GameClient.exe", tooLongChinese}, LaunchMode::Launcher, u""},
+        {u"", {}, LaunchMode::Launcher, u""},
     };
     for (const Case& c : cases) {
-        const auto choice = ChooseLaunch(c.firstUrl, static_cast<int>(c.argv.size()), c.argv.data());
-        EXPECT_EQ(choice.mode, c.mode) << c.firstUrl << " argc " << c.argv.size();
-        EXPECT_EQ(choice.url, c.url) << c.firstUrl << " argc " << c.argv.size();
+        SCOPED_TRACE(util::Utf16ToUtf8(c.firstUrl) + " with " + std::to_string(c.args.size()) + " arguments");
+        const auto choice = ChooseLaunch(c.firstUrl, c.args);
+        EXPECT_EQ(choice.mode, c.mode);
+        EXPECT_EQ(choice.url, c.url);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "launcher/LauncherRules.h"
+#include "util/TextCodec.h"
 
 namespace {
 
@@ -10,46 +11,51 @@ using namespace launcher;
 
 TEST(LauncherRules, TakesTheGamePageButNotTheQqLogin) {
     struct Case {
-        const char* url;
-        const char* header;
+        const char16_t* url;
+        const char16_t* header;
         bool game;
     } cases[] = {
-        {"http://s1.game.example/gameheader/play?skey=3", "gameheader", true},
-        {"http://s1.game.example/GAMEHEADER/play", "gameheader", false},  // case-sensitive
-        {"http://login.example/", "gameheader", false},
-        {"https://graph.qq.com/oauth/login_jump?to=gameheader", "gameheader", false},
-        {"https://xui.ptlogin2.qq.com/cgi-bin/xlogin?u=gameheader", "gameheader", false},
-        {"https://graph.qq.com/oauth/other?gameheader", "gameheader", true},
-        {"about:blank", "", true},  // an empty header matches everything
-        {"https://graph.qq.com/oauth/login_jump", "", false},
+        {u"http://s1.game.example/gameheader/play?skey=3", u"gameheader", true},
+        {u"http://s1.game.example/GAMEHEADER/play", u"gameheader", false},  // case-sensitive
+        {u"http://login.example/", u"gameheader", false},
+        {u"https://graph.qq.com/oauth/login_jump?to=gameheader", u"gameheader", false},
+        {u"https://xui.ptlogin2.qq.com/cgi-bin/xlogin?u=gameheader", u"gameheader", false},
+        {u"https://graph.qq.com/oauth/other?gameheader", u"gameheader", true},
+        {u"about:blank", u"", true},  // an empty header matches everything
+        {u"https://graph.qq.com/oauth/login_jump", u"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsGamePage(c.url, c.header), c.game) << c.url;
+    for (const Case& c : cases) EXPECT_EQ(IsGamePage(c.url, c.header), c.game) << util::Utf16ToUtf8(c.url);
 }
 
 TEST(LauncherRules, LoginHostsAreSettingsAndOverlongAddressesAreNotTaken) {
     QqLoginHosts hosts;
-    hosts.oauth = "login.example";
-    EXPECT_FALSE(IsGamePage("https://login.example/oauth/login_jump?/game/", "/game/", hosts));
-    EXPECT_TRUE(IsGamePage("https://graph.qq.com/oauth/login_jump?/game/", "/game/", hosts));
-    const std::string longest = "http://g/game/" + std::string(kMaxGameUrlLength - 14, 'x');
-    EXPECT_TRUE(IsGamePage(longest, "/game/"));
-    EXPECT_FALSE(IsGamePage(longest + "x", "/game/"));
+    hosts.oauth = u"login.example";
+    EXPECT_FALSE(IsGamePage(u"https://login.example/oauth/login_jump?/game/", u"/game/", hosts));
+    EXPECT_TRUE(IsGamePage(u"https://graph.qq.com/oauth/login_jump?/game/", u"/game/", hosts));
+    const std::u16string longest = u"http://g/game/" + std::u16string(kMaxGameUrlLength - 14, u'x');
+    EXPECT_TRUE(IsGamePage(longest, u"/game/"));
+    EXPECT_FALSE(IsGamePage(longest + u"x", u"/game/"));
+    // Lengths count as a Chinese system's fields did: 2 for each Chinese character.
+    const std::u16string chinese = u"http://g/game/" + std::u16string((kMaxGameUrlLength - 14) / 2, u'\u533A');
+    EXPECT_TRUE(IsGamePage(chinese, u"/game/"));
+    EXPECT_FALSE(IsGamePage(chinese + u"\u533A", u"/game/"));
+    EXPECT_TRUE(IsGamePage(u"http://g/\u6E38\u620F/play", u"/\u6E38\u620F/"));
 }
 
 TEST(LauncherRules, RevealsOnTheFirstRealDocument) {
-    EXPECT_FALSE(RevealsPage("about:blank"));
-    EXPECT_FALSE(RevealsPage("res://x/about:blank#"));
-    EXPECT_FALSE(RevealsPage("javacript:void(0)"));
-    EXPECT_TRUE(RevealsPage("javascript:void(0)"));
-    EXPECT_TRUE(RevealsPage("http://127.0.0.1/login.html"));
-    EXPECT_TRUE(RevealsPage(""));
+    EXPECT_FALSE(RevealsPage(u"about:blank"));
+    EXPECT_FALSE(RevealsPage(u"res://x/about:blank#"));
+    EXPECT_FALSE(RevealsPage(u"javacript:void(0)"));
+    EXPECT_TRUE(RevealsPage(u"javascript:void(0)"));
+    EXPECT_TRUE(RevealsPage(u"http://127.0.0.1/login.html"));
+    EXPECT_TRUE(RevealsPage(u""));
 }
 
 TEST(LauncherRules, CloseCaptionIsTheProgramName) {
-    EXPECT_EQ(CaptionFromModulePath("C:\\Games\\My.Client\\GameClient.exe"), "GameClient");
-    EXPECT_EQ(CaptionFromModulePath("C:\\Games\\game.v2.exe"), "game.v2");
-    EXPECT_EQ(CaptionFromModulePath("C:\\Games\\GameClient"), "GameClient");
-    EXPECT_EQ(CaptionFromModulePath("GameClient.exe"), "GameClient");
+    EXPECT_EQ(CaptionFromModulePath(u"C:\\Games\\My.Client\\GameClient.exe"), u"GameClient");
+    EXPECT_EQ(CaptionFromModulePath(u"C:\\Games\\game.v2.exe"), u"game.v2");
+    EXPECT_EQ(CaptionFromModulePath(u"C:\\Games\\GameClient"), u"GameClient");
+    EXPECT_EQ(CaptionFromModulePath(u"GameClient.exe"), u"GameClient");
 }
 
 TEST(LauncherRules, KeyFilters) {

@@ -72,11 +72,32 @@ TEST(SettingsDocument, TheLaterOfTwoEqualKeysCounts) {
     EXPECT_EQ(doc.GetInt("global", "port", 80), 82);
 }
 
-TEST(SettingsDocument, AByteOrderMarkHidesTheFirstSectionHeader) {
+TEST(SettingsDocument, AByteOrderMarkIsSkippedInUtf8AndHidesTheHeaderOtherwise) {
+    SettingsDocument utf8;
+    Load(utf8, "\xEF\xBB\xBF[global]\nlinkCount=1\ntitle=\xE6\x9C\x8D\n[link1]\ntype=4\n");
+    EXPECT_EQ(utf8.GetInt("global", "linkCount", -1), 1);
+    EXPECT_EQ(utf8.GetText("global", "title", u""), u"\u670D");
+    EXPECT_TRUE(utf8.Reading().utf8);
+    EXPECT_TRUE(utf8.Reading().byteOrderMark);
+
+    // The rest is GBK, not UTF-8: the mark stays part of the first line, as it always has.
+    SettingsDocument gbk;
+    Load(gbk, "\xEF\xBB\xBF[global]\nlinkCount=1\ntitle=\xB7\xFE\n[link1]\ntype=4\n");
+    EXPECT_EQ(gbk.GetInt("global", "linkCount", -1), -1);
+    EXPECT_EQ(gbk.GetInt("link1", "type", -1), 4);
+    EXPECT_FALSE(gbk.Reading().utf8);
+    EXPECT_FALSE(gbk.Reading().byteOrderMark);
+}
+
+TEST(SettingsDocument, TextsAreReadAsTheDocumentSaysAndMissingOnesTakeTheirDefault) {
     SettingsDocument doc;
-    Load(doc, "\xEF\xBB\xBF[global]\nlinkCount=1\n[link1]\ntype=4\n");
-    EXPECT_EQ(doc.GetInt("global", "linkCount", -1), -1);
-    EXPECT_EQ(doc.GetInt("link1", "type", -1), 4);
+    Load(doc, "[global]\ncodepage=950\ntitle=\xA4\xA4\xA4\xE5\nascii= plain \n");
+    EXPECT_EQ(doc.Reading().declaredCodePage, 950);
+    EXPECT_EQ(doc.Reading().codePage, 950u);
+    EXPECT_EQ(doc.GetText("global", "title", u""), u"\u4E2D\u6587");  // 中文 in Big5
+    EXPECT_EQ(doc.GetText("global", "ascii", u""), u"plain");
+    EXPECT_EQ(doc.GetText("global", "missing", u"_blank"), u"_blank");
+    EXPECT_STREQ(doc.GetString("global", "title", ""), "\xA4\xA4\xA4\xE5");  // the bytes stay as they are
 }
 
 TEST(SettingsDocument, SurvivesHostileText) {

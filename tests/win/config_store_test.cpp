@@ -39,8 +39,8 @@ TEST_F(ConfigStoreTest, LoadsAndParsesTheDocument) {
     MessageBoxWatcher boxes;
     ASSERT_TRUE(m_store.LoadDocument("config/cg.txt"));
     ASSERT_TRUE(m_store.ParseSettings());
-    EXPECT_STREQ(m_store.Global().firstUrl, "http://127.0.0.1/game");
-    EXPECT_STREQ(m_store.Global().title, "\xb2\xe2\xca\xd4");
+    EXPECT_EQ(m_store.Global().firstUrl, u"http://127.0.0.1/game");
+    EXPECT_EQ(m_store.Global().title, u"\u6D4B\u8BD5");  // 测试, in GBK in the package
     EXPECT_STREQ(m_store.GetString("global", "SIGN", ""), "k");
     EXPECT_EQ(m_store.GetInt("LINK1", "type", 0), 4);
     ASSERT_EQ(m_store.Links().size(), 1u);

@@ -78,8 +78,12 @@ TEST(GameServices, TrayIconComesAndGoes) {
     ASSERT_TRUE(window.CreateEx(0, framework::PlainWindowClass(), L"", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
     game::TrayIcon icon;
     HICON hicon = ::LoadIconW(nullptr, IDI_APPLICATION);
-    EXPECT_TRUE(icon.Add(window.Hwnd(), hicon, std::string(100, 't').c_str()));
+    EXPECT_TRUE(icon.Add(window.Hwnd(), hicon, std::u16string(100, u't')));
     EXPECT_TRUE(icon.IsShown());
+    EXPECT_EQ(std::wstring(icon.Tip()), std::wstring(63, L't'));
+    // 63 characters of a Chinese tip, a pair of surrogates never split.
+    EXPECT_TRUE(icon.Add(window.Hwnd(), hicon, std::u16string(62, u'\u670D') + u"\U0001F600"));
+    EXPECT_EQ(std::wstring(icon.Tip()), std::wstring(62, L'\u670D'));
     icon.Remove();
     EXPECT_FALSE(icon.IsShown());
 }

@@ -171,7 +171,7 @@ protected:
         TestGameWindow window(m_config, &CurrentWindow);
         g_window = &window;
         m_app.m_pMainWnd = &window;
-        window.SetGameUrl(m_gameUrl.c_str());
+        window.SetGameUrl(std::u16string(m_gameUrl.begin(), m_gameUrl.end()));
         bool ran = false;
         window.check = [&] {
             ran = true;
@@ -208,8 +208,8 @@ TEST_F(GameWindowTest, OpensOverTheWorkAreaWithItsLookupsButtonsLogoAndPage) {
         wchar_t text[64] = L"";
         ::GetWindowTextW(w.Hwnd(), text, 64);
         EXPECT_STREQ(text, L"测试");
-        EXPECT_STREQ(w.UserName(), "\xcd\xe6\xbc\xd2");  // 玩家 in GBK
-        EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4S7");
+        EXPECT_EQ(w.UserName(), u"\u73A9\u5BB6");  // 玩家
+        EXPECT_EQ(w.TitleText(), u"\u6D4B\u8BD5S7");
 
         const int width = wa.right - wa.left, height = wa.bottom - wa.top;
         const RECT browser = ChildRect(w.Browser()->Hwnd());
@@ -350,7 +350,7 @@ TEST_F(GameWindowTest, PageEventsChooseTheScriptTargetAndRightClicksReachIt) {
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(page->Load(L"about:blank"));
         EXPECT_EQ(page->Width(), 0);
-        EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4S7");
+        EXPECT_EQ(w.TitleText(), u"\u6D4B\u8BD5S7");
 
         // Without maxheader in its address, a page on the local network still
         // gets the calls and is drawn, but keeps its size properties.
@@ -368,7 +368,7 @@ TEST_F(GameWindowTest, PageEventsChooseTheScriptTargetAndRightClicksReachIt) {
 
         const std::wstring gameUrl(m_gameUrl.begin(), m_gameUrl.end());
         ASSERT_TRUE(page->Load(gameUrl));
-        EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4S73\xb7\xfe");  // server index and 服
+        EXPECT_EQ(w.TitleText(), u"\u6D4B\u8BD5S73\u670D");  // server index and 服
         RECT browser{};
         ::GetClientRect(w.Browser()->Hwnd(), &browser);
         EXPECT_GT(page->Width(), 0);
@@ -527,8 +527,8 @@ TEST_F(GameWindowTest, AHostileServiceNeverHoldsUpTheWindow) {
         MessageBoxWatcher boxes;
         Run([&](TestGameWindow& w) {
             // The window is up at once, whatever the service does.
-            EXPECT_STREQ(w.UserName(), "");
-            EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4");
+            EXPECT_EQ(w.UserName(), u"");
+            EXPECT_EQ(w.TitleText(), u"\u6D4B\u8BD5");
             EXPECT_TRUE(::IsWindowVisible(w.Hwnd()));
             ASSERT_NE(w.ChatWindow(), nullptr);
             // A service that never answers is left waiting: the window
@@ -537,9 +537,9 @@ TEST_F(GameWindowTest, AHostileServiceNeverHoldsUpTheWindow) {
             if (c.reply.kind == Kind::Hang) return;
             PumpUntil([&] { return LookupsDone(w); });
             EXPECT_TRUE(LookupsDone(w));
-            EXPECT_STREQ(w.UserName(), "");
-            EXPECT_STREQ(w.ServerName(), "");
-            EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4");
+            EXPECT_EQ(w.UserName(), u"");
+            EXPECT_EQ(w.ServerName(), u"");
+            EXPECT_EQ(w.TitleText(), u"\u6D4B\u8BD5");
         });
         EXPECT_TRUE(boxes.Seen().empty());  // a silent or senseless service is no status to report
     }
@@ -557,8 +557,8 @@ TEST_F(GameWindowTest, LateAnswersShowAsTheyWouldHaveAtStartUp) {
     MessageBoxWatcher boxes;
     Run([&](TestGameWindow& w) {
         EXPECT_TRUE(::IsWindowVisible(w.Hwnd()));
-        EXPECT_STREQ(w.UserName(), "");
-        EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4");
+        EXPECT_EQ(w.UserName(), u"");
+        EXPECT_EQ(w.TitleText(), u"\u6D4B\u8BD5");
         FakeWebBrowser* chatPage = FakeWebBrowser::ForHost(w.ChatWindow()->Browser()->Hwnd());
         ASSERT_NE(chatPage, nullptr);
         EXPECT_TRUE(chatPage->Calls().empty()) << "no chat page before its address";
@@ -568,13 +568,13 @@ TEST_F(GameWindowTest, LateAnswersShowAsTheyWouldHaveAtStartUp) {
         ASSERT_NE(page, nullptr);
         const std::wstring gameUrl(m_gameUrl.begin(), m_gameUrl.end());
         ASSERT_TRUE(page->Load(gameUrl));
-        EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4" "3\xb7\xfe");
+        EXPECT_EQ(w.TitleText(), u"\u6D4B\u8BD53\u670D");
 
         PumpUntil([&] { return LookupsDone(w); });
         ASSERT_TRUE(LookupsDone(w));
-        EXPECT_STREQ(w.UserName(), "\xcd\xe6\xbc\xd2");  // 玩家
-        EXPECT_STREQ(w.ServerName(), "S7");
-        EXPECT_STREQ(w.TitleText(), "\xb2\xe2\xca\xd4S73\xb7\xfe") << "the server name before the index, as ever";
+        EXPECT_EQ(w.UserName(), u"\u73A9\u5BB6");  // 玩家
+        EXPECT_EQ(w.ServerName(), u"S7");
+        EXPECT_EQ(w.TitleText(), u"\u6D4B\u8BD5S73\u670D") << "the server name before the index, as ever";
         int navigations = 0;
         for (const DispatchCall& call : chatPage->Calls()) navigations += call.dispid == 104 ? 1 : 0;
         EXPECT_EQ(navigations, 2) << "about:blank, then the chat page";

@@ -85,11 +85,11 @@ protected:
     TempDir m_dir;
     CurrentDirectoryScope m_cwd{m_dir.Path()};
     config::ConfigStore m_config;
-    std::vector<std::string> m_chosen;
+    std::vector<std::u16string> m_chosen;
 };
 
 TEST_F(LauncherTest, BuildsButtonsAndPageThenCatchesTheGamePage) {
-    TestLauncher launcher(Background(), "", nullptr, m_config, [this](const std::string& url) { m_chosen.push_back(url); });
+    TestLauncher launcher(Background(), u"", nullptr, m_config, [this](const std::u16string& url) { m_chosen.push_back(url); });
     bool checked = false;
     launcher.check = [&] {
         checked = true;
@@ -105,7 +105,7 @@ TEST_F(LauncherTest, BuildsButtonsAndPageThenCatchesTheGamePage) {
         ASSERT_EQ(page->Buttons().size(), 2u);
         EXPECT_EQ(::GetDlgCtrlID(page->Buttons()[0]->Hwnd()), 201);
         EXPECT_EQ(::GetDlgCtrlID(page->Buttons()[1]->Hwnd()), 203);
-        EXPECT_EQ(page->Buttons()[0]->GetLinkTarget(), "http://127.0.0.1:1/home&a=1&b=2");
+        EXPECT_EQ(page->Buttons()[0]->GetLinkTarget(), u"http://127.0.0.1:1/home&a=1&b=2");
         RECT r{};
         ::GetWindowRect(page->Buttons()[0]->Hwnd(), &r);
         EXPECT_EQ(r.right - r.left, 25);  // the picture's size
@@ -143,13 +143,13 @@ TEST_F(LauncherTest, BuildsButtonsAndPageThenCatchesTheGamePage) {
     };
     launcher.DoModal();
     EXPECT_TRUE(checked);
-    EXPECT_EQ(m_chosen, std::vector<std::string>{"http://127.0.0.1:1/game/play.html?sid=2&skey=2&"});
+    EXPECT_EQ(m_chosen, std::vector<std::u16string>{u"http://127.0.0.1:1/game/play.html?sid=2&skey=2&"});
 }
 
 TEST_F(LauncherTest, TheCaughtAddressRunsTheGameWindow) {
-    std::string chosen;
+    std::u16string chosen;
     {
-        TestLauncher launcher(Background(), "", nullptr, m_config, [&](const std::string& url) { chosen = url; });
+        TestLauncher launcher(Background(), u"", nullptr, m_config, [&](const std::u16string& url) { chosen = url; });
         launcher.check = [&] {
             FakeWebBrowser* browser = FakeWebBrowser::ForHost(launcher.Page()->Pages()[0]->Hwnd());
             ASSERT_NE(browser, nullptr);
@@ -160,11 +160,11 @@ TEST_F(LauncherTest, TheCaughtAddressRunsTheGameWindow) {
         };
         launcher.DoModal();
     }
-    ASSERT_EQ(chosen, "http://127.0.0.1:1/game/play.html?skey=4&");
+    ASSERT_EQ(chosen, u"http://127.0.0.1:1/game/play.html?skey=4&");
     // As start-up does: the launcher is gone, the game window runs on the address.
     CGameDialog game(m_config, nullptr);
-    game.SetGameUrl(chosen.c_str());
-    EXPECT_STREQ(game.GameUrl(), chosen.c_str());
+    game.SetGameUrl(chosen);
+    EXPECT_EQ(game.GameUrl(), chosen);
 }
 
 TEST(LauncherPages, TwoPagesBothRevealedOnlyTheFirstListens) {
@@ -181,8 +181,8 @@ TEST(LauncherPages, TwoPagesBothRevealedOnlyTheFirstListens) {
     ASSERT_TRUE(store.OpenPackage());
     ASSERT_TRUE(store.LoadDocument("config/cg.txt"));
     ASSERT_TRUE(store.ParseSettings());
-    std::vector<std::string> chosen;
-    TestLauncher launcher(Background(), "", nullptr, store, [&](const std::string& url) { chosen.push_back(url); });
+    std::vector<std::u16string> chosen;
+    TestLauncher launcher(Background(), u"", nullptr, store, [&](const std::u16string& url) { chosen.push_back(url); });
     launcher.check = [&] {
         const auto& pages = launcher.Page()->Pages();
         ASSERT_EQ(pages.size(), 2u);
@@ -207,21 +207,21 @@ TEST(LauncherPages, TwoPagesBothRevealedOnlyTheFirstListens) {
 }
 
 TEST_F(LauncherTest, AStartAddressReplacesThePageButNotTheButtons) {
-    TestLauncher launcher(Background(), "http://127.0.0.1:1/start.html", nullptr, m_config, nullptr);
+    TestLauncher launcher(Background(), u"http://127.0.0.1:1/start.html", nullptr, m_config, nullptr);
     launcher.check = [&] {
         CLauncherStandardDlg* page = launcher.Page();
         FakeWebBrowser* browser = FakeWebBrowser::ForHost(page->Pages()[0]->Hwnd());
         ASSERT_NE(browser, nullptr);
         EXPECT_EQ(Navigations(*browser),
                   (std::vector<std::wstring>{L"about:blank", L"http://127.0.0.1:1/start.html"}));
-        EXPECT_EQ(page->Buttons()[0]->GetLinkTarget(), "http://127.0.0.1:1/home&a=1&b=2");
+        EXPECT_EQ(page->Buttons()[0]->GetLinkTarget(), u"http://127.0.0.1:1/home&a=1&b=2");
         launcher.EndDialog(IDCANCEL);
     };
     EXPECT_EQ(launcher.DoModal(), IDCANCEL);
 }
 
 TEST_F(LauncherTest, FrameDiscardsFunctionKeysAndModifiedKeys) {
-    TestLauncher launcher(Background(), "", nullptr, m_config, nullptr);
+    TestLauncher launcher(Background(), u"", nullptr, m_config, nullptr);
     launcher.check = [&] {
         const HWND frame = launcher.Hwnd();
         MSG f5{frame, WM_KEYDOWN, VK_F5, 0, 0, {}};

@@ -53,7 +53,7 @@ protected:
         return !::PeekMessageW(&msg, m_window, kAnswers, kAnswers, PM_REMOVE);
     }
 
-    static game::LookupJob Answering(LookupKind kind, std::string text, HANDLE waitFor = nullptr) {
+    static game::LookupJob Answering(LookupKind kind, std::u16string text, HANDLE waitFor = nullptr) {
         return [=](framework::HttpAbort&) {
             if (waitFor != nullptr) ::WaitForSingleObject(waitFor, 10000);
             LookupAnswer answer;
@@ -74,34 +74,34 @@ framework::UniqueKernelHandle Event() {
 
 TEST_F(LookupRunnerTest, AnswersArriveThroughTheQueueInTheOrderTheyCome) {
     const framework::UniqueKernelHandle later = Event();
-    ASSERT_TRUE(m_runner.Start(Answering(LookupKind::UserName, "slow", later.Get())));
-    ASSERT_TRUE(m_runner.Start(Answering(LookupKind::ServerName, "fast")));
+    ASSERT_TRUE(m_runner.Start(Answering(LookupKind::UserName, u"slow", later.Get())));
+    ASSERT_TRUE(m_runner.Start(Answering(LookupKind::ServerName, u"fast")));
 
     ASSERT_TRUE(Rung());
     std::vector<LookupAnswer> answers = m_runner.TakeAnswers();
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].kind, LookupKind::ServerName);
-    EXPECT_EQ(answers[0].text, "fast");
+    EXPECT_EQ(answers[0].text, u"fast");
     EXPECT_FALSE(m_runner.Idle());
 
     ::SetEvent(later.Get());
     ASSERT_TRUE(Rung());
     answers = m_runner.TakeAnswers();
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].text, "slow");
+    EXPECT_EQ(answers[0].text, u"slow");
     while (!m_runner.Idle()) ::Sleep(5);
     EXPECT_TRUE(m_runner.TakeAnswers().empty());
 }
 
 TEST_F(LookupRunnerTest, NothingComesOnceAborted) {
     const framework::UniqueKernelHandle release = Event();
-    ASSERT_TRUE(m_runner.Start(Answering(LookupKind::UserName, "taken-never")));
+    ASSERT_TRUE(m_runner.Start(Answering(LookupKind::UserName, u"taken-never")));
     ASSERT_TRUE(Rung());  // answered, but not yet taken when the window goes
-    ASSERT_TRUE(m_runner.Start(Answering(LookupKind::ServerName, "too late", release.Get())));
+    ASSERT_TRUE(m_runner.Start(Answering(LookupKind::ServerName, u"too late", release.Get())));
 
     m_runner.Abort();
     EXPECT_TRUE(m_runner.TakeAnswers().empty()) << "what nobody took is dropped";
-    EXPECT_FALSE(m_runner.Start(Answering(LookupKind::ChatUrl, "after"))) << "no lookup starts after";
+    EXPECT_FALSE(m_runner.Start(Answering(LookupKind::ChatUrl, u"after"))) << "no lookup starts after";
     ::SetEvent(release.Get());
     m_runner.Stop();  // waits for the thread that answered too late
     EXPECT_TRUE(Quiet()) << "nothing is posted after the abort";

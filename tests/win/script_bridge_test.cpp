@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "game/GameDialogCallback.h"
+#include "util/TextCodec.h"
 
 namespace {
 
 class RecordingHost : public IGameScriptHost {
 public:
     void EndGameFromPage(bool relaunch) override { calls.push_back(relaunch ? "end+relaunch" : "end"); }
-    void SetPageLink(const char* link) override { calls.push_back(std::string("link:") + link); }
-    void SetPageTitle(const char* text) override { calls.push_back(std::string("title:") + text); }
+    void SetPageLink(const std::u16string& link) override { calls.push_back("link:" + util::Utf16ToUtf8(link)); }
+    void SetPageTitle(const std::u16string& text) override { calls.push_back("title:" + util::Utf16ToUtf8(text)); }
     void ShowChatButtonAgain() override { calls.push_back("show chat button"); }
     void ForwardChatCall(DISPID id, DISPPARAMS* params) override {
         calls.push_back("chat:" + std::to_string(id) + ":" + std::to_string(params != nullptr ? params->cArgs : 0));
@@ -104,7 +105,19 @@ TEST_F(ScriptBridge, ActionsAreReadFromIntegersAndTextsOnly) {
         {"6 without text", [](Args& a) { a.Text(L"6"); }, {}},
         {"6 with a number", [](Args& a) { a.Text(L"6").Int(VT_INT, 5); }, {}},
         {"no arguments", [](Args&) {}, {}},
-        {"Chinese title", [](Args& a) { a.Text(L" 6").Text(L"服务器"); }, {"title:\xb7\xfe\xce\xf1\xc6\xf7"}},
+        {"Chinese title", [](Args& a) { a.Text(L" 6").Text(L"服务器"); }, {"title:服务器"}},
+        // Texts come as the page gave them, characters of no code page included.
+        {"title beyond GBK", [](Args& a) { a.Text(L"6").Text(L"é😀雙"); }, {"title:é😀雙"}},
+        {"a full-width 6 is no digit", [](Args& a) { a.Text(L"\uFF16").Text(L"x"); }, {}},
+        // At most what the 256 bytes of a Chinese system held: 255, a Chinese character counting 2.
+        {"longest title", [](Args& a) { a.Text(L"6").Text((L"a" + std::wstring(127, L'\u670D')).c_str()); },
+         {"title:a" + [] {
+              std::string s;
+              for (int i = 0; i < 127; ++i) s += "服";
+              return s;
+          }()}},
+        {"title too long", [](Args& a) { a.Text(L"6").Text(std::wstring(128, L'\u670D').c_str()); }, {}},
+        {"link too long", [](Args& a) { a.Text(L"4").Text((L"http://x/" + std::wstring(247, L'y')).c_str()); }, {}},
         {"7 with 1 turns the sound off", [](Args& a) { a.Text(L"7").Text(L"1"); }, {"sound off"}},
         {"7 with 0 turns it on", [](Args& a) { a.Int(VT_INT, 7).Text(L"0"); }, {"sound on"}},
         {"7 with another text", [](Args& a) { a.Text(L"7").Text(L"on"); }, {}},

@@ -94,7 +94,7 @@ protected:
         Pump();
     }
 
-    void Create(CxSkinButton& button, DWORD style, const char* caption = "") {
+    void Create(CxSkinButton& button, DWORD style, const wchar_t* caption = L"") {
         ASSERT_TRUE(button.Create(caption, style, kButtonRect, m_owner.Hwnd(), kButtonId));
         Pump();
     }
@@ -327,7 +327,7 @@ TEST_F(SkinButtonTest, AToggleFlipsOnReleaseOverItAndNotElsewhere) {
 TEST_F(SkinButtonTest, ADoubleClickIsTwoPressesAndTwoClicks) {
     CxSkinButton button;
     Create(button, kPushStyle);
-    button.SetLinkTarget("http://example.test/");
+    button.SetLinkTarget(u"http://example.test/");
     CursorTo(button, 30, 20);
     button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(30, 20));
     button.SendMessage(WM_LBUTTONUP, 0, At(30, 20));
@@ -378,8 +378,8 @@ TEST_F(SkinButtonTest, LosingTheFocusWhileHeldReleasesTheCapture) {
 TEST_F(SkinButtonTest, AClickOpensTheLinkBeforeTheOwnerHearsOfIt) {
     CxSkinButton button;
     Create(button, kPushStyle);
-    button.SetLinkTarget("http://example.test/a?x=1;y=2;;z");
-    EXPECT_EQ(button.GetLinkTarget(), "http://example.test/a?x=1&y=2&&z");
+    button.SetLinkTarget(u"http://example.test/a?x=1;y=2;;z");
+    EXPECT_EQ(button.GetLinkTarget(), u"http://example.test/a?x=1&y=2&&z");
     Press(button, 30, 20);
     Release(button, 30, 20);
     ASSERT_EQ(g_shellCalls.size(), 1u);
@@ -395,7 +395,7 @@ TEST_F(SkinButtonTest, AClickOpensTheLinkBeforeTheOwnerHearsOfIt) {
     EXPECT_EQ(m_owner.commands[0].shellCallsBefore, 1u) << "the link opens first";
 
     // No link: nothing opened, the owner still hears of the click.
-    button.SetLinkTarget("");
+    button.SetLinkTarget(u"");
     button.SendMessage(BM_CLICK);
     Pump();
     EXPECT_EQ(g_shellCalls.size(), 1u);
@@ -428,7 +428,7 @@ TEST_F(SkinButtonTest, DrawModeCopiesOrStretchesThePicture) {
 
 TEST_F(SkinButtonTest, CaptionIsDrawnInItsColourAndMovesWhenPressed) {
     CxSkinButton button;
-    Create(button, kToggleStyle, "Go");
+    Create(button, kToggleStyle, L"Go");
     // Pressed and resting pictures alike, so that only the caption moves.
     button.SetStateImages(testing_support::MakeSolidDib32(60, 40, kRed).Release(),
                           testing_support::MakeSolidDib32(60, 40, kRed).Release(), nullptr, 0);
@@ -465,8 +465,8 @@ TEST_F(SkinButtonTest, TheHoverTipIsMadeOnTheFirstHoverOnceAndGoesWithTheButton)
         CxSkinButton button;
         Create(button, kPushStyle);
         EXPECT_EQ(button.TipWindow(), nullptr);
-        button.SetHoverTip("first");
-        button.SetHoverTip("second");
+        button.SetHoverTip(u"first");
+        button.SetHoverTip(u"second");
         EXPECT_EQ(button.TipWindow(), nullptr) << "no window until the mouse comes";
 
         MoveTo(button, 30, 20);
@@ -477,7 +477,7 @@ TEST_F(SkinButtonTest, TheHoverTipIsMadeOnTheFirstHoverOnceAndGoesWithTheButton)
         EXPECT_EQ(::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
         EXPECT_EQ(tipText(tip, button.Hwnd()), L"second");
 
-        button.SetHoverTip("third");
+        button.SetHoverTip(u"third");
         MoveTo(button, 31, 21);
         EXPECT_EQ(button.TipWindow(), tip);
         EXPECT_EQ(::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
@@ -488,7 +488,7 @@ TEST_F(SkinButtonTest, TheHoverTipIsMadeOnTheFirstHoverOnceAndGoesWithTheButton)
     // Also when only the button's window goes, while the owner stays.
     CxSkinButton button;
     Create(button, kPushStyle);
-    button.SetHoverTip("tip");
+    button.SetHoverTip(u"tip");
     MoveTo(button, 30, 20);
     tip = button.TipWindow();
     ASSERT_TRUE(::IsWindow(tip));

@@ -24,15 +24,9 @@ protected:
     Parent m_parent;
 };
 
-TEST_F(ControlsTest, NarrowCaptionsAreReadInTheSystemCodePage) {
-    if (::GetACP() != 936) GTEST_SKIP() << "needs the Chinese code page, ANSI code page is " << ::GetACP();
-    const char kServerGbk[] = "\xb7\xfe\xce\xf1\xc6\xf7";  // 服务器
-    EXPECT_EQ(framework::AcpToWide(kServerGbk), L"服务器");
-    EXPECT_EQ(framework::AcpToWide(""), L"");
-    EXPECT_EQ(framework::AcpToWide(nullptr), L"");
-
+TEST_F(ControlsTest, CaptionsAreTakenAsTheyAreWhateverTheSystemCodePage) {
     framework::CButton button;
-    ASSERT_TRUE(button.Create(kServerGbk, WS_CHILD | WS_VISIBLE, RECT{0, 0, 60, 20}, m_parent.Hwnd(), 7));
+    ASSERT_TRUE(button.Create(L"服务器", WS_CHILD | WS_VISIBLE, RECT{0, 0, 60, 20}, m_parent.Hwnd(), 7));
     wchar_t text[16] = {};
     ::GetWindowTextW(button.Hwnd(), text, 16);
     EXPECT_STREQ(text, L"服务器");

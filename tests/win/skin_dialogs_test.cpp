@@ -175,14 +175,16 @@ TEST_F(SkinDialogsTest, CompanionObjectIsDeletedWithTheFrame) {
     EXPECT_EQ(g_log, std::vector<std::string>{"companion deleted"});
 }
 
-TEST_F(SkinDialogsTest, HandoverTextKeeps254Bytes) {
+TEST_F(SkinDialogsTest, HandoverTextKeepsWhat254BytesHeldOnAChineseSystem) {
     CStandardDialog page(kPageTemplate, 0, nullptr);
-    EXPECT_STREQ(page.GetHandoverText(), "");
-    const std::string longest(254, 'h');
-    page.SetHandoverText(longest.c_str());
-    EXPECT_EQ(std::string(page.GetHandoverText()), longest);
-    page.SetHandoverText(std::string(400, 'x').c_str());
-    EXPECT_EQ(std::string(page.GetHandoverText()), std::string(254, 'x'));
+    EXPECT_EQ(page.GetHandoverText(), u"");
+    const std::u16string longest(254, u'h');
+    page.SetHandoverText(longest);
+    EXPECT_EQ(page.GetHandoverText(), longest);
+    page.SetHandoverText(std::u16string(400, u'x'));
+    EXPECT_EQ(page.GetHandoverText(), std::u16string(254, u'x'));
+    page.SetHandoverText(u"a" + std::u16string(200, u'\u533A'));
+    EXPECT_EQ(page.GetHandoverText(), u"a" + std::u16string(126, u'\u533A'));
 }
 
 TEST_F(SkinDialogsTest, OkWithoutParentEndsOnlyTheDialog) {

@@ -60,7 +60,7 @@ protected:
         ASSERT_TRUE(m_owner.CreateEx(0, framework::PlainWindowClass(), L"owner", WS_OVERLAPPEDWINDOW,
                                      RECT{0, 0, 500, 400}, nullptr, 0));
         m_host = std::make_unique<CWebBrowserEx>();
-        ASSERT_TRUE(m_host->Create("", 0x50001000, RECT{10, 20, 310, 220}, m_owner.Hwnd(), kControlId));
+        ASSERT_TRUE(m_host->Create(L"", 0x50001000, RECT{10, 20, 310, 220}, m_owner.Hwnd(), kControlId));
         m_fake = FakeWebBrowser::ForHost(m_host->Hwnd());
         ASSERT_NE(m_fake, nullptr);
     }
@@ -97,7 +97,7 @@ TEST_F(WebHostTest, ControlIsSetUpInPlaceOverTheWholeHostAndFollowsItsSize) {
 
 TEST_F(WebHostTest, ForwardedCallsReachTheControlByDispatchId) {
     EXPECT_FALSE(m_host->get_Document());
-    EXPECT_HRESULT_SUCCEEDED(m_host->Navigate("about:blank"));
+    EXPECT_HRESULT_SUCCEEDED(m_host->Navigate(u"about:blank"));
     EXPECT_HRESULT_SUCCEEDED(m_host->put_Width(640));
     EXPECT_HRESULT_SUCCEEDED(m_host->put_Height(-1));
     EXPECT_HRESULT_SUCCEEDED(m_host->put_Silent(true));
@@ -146,25 +146,16 @@ TEST_F(WebHostTest, ForwardedCallsReachTheControlByDispatchId) {
     EXPECT_EQ(document.Get(), m_fake->Document()->Dispatch());
 }
 
-TEST_F(WebHostTest, NavigateConvertsSystemCodePageText) {
-    struct Case {
-        UINT codePage;
-        const char* url;
-        const wchar_t* expected;
-    };
-    const Case cases[] = {
-        {936, "http://x/?s=\xB7\xFE", L"http://x/?s=\u670D"},  // GBK
-        {1252, "http://x/caf\xE9", L"http://x/caf\u00E9"},
-        {CP_UTF8, "http://x/caf\xC3\xA9", L"http://x/caf\u00E9"},
-    };
-    for (const Case& c : cases) {
-        if (c.codePage != ::GetACP()) continue;
-        m_host->Navigate(c.url);
+// The address reaches the control as the client holds it, whatever the
+// system's code page: the control sends it on as a browser does.
+TEST_F(WebHostTest, NavigateHandsTheAddressOnUnchanged) {
+    const char16_t* const urls[] = {u"http://x/?s=\u670D", u"http://x/caf\u00E9", u"http://x/\U0001F600?a=\u53CC", u""};
+    for (const char16_t* url : urls) {
+        m_host->Navigate(url);
         ASSERT_FALSE(m_fake->Calls().empty());
-        EXPECT_EQ(m_fake->Calls().back().args[0].Text(), c.expected);
-        return;
+        const std::u16string expected(url);
+        EXPECT_EQ(m_fake->Calls().back().args[0].Text(), std::wstring(expected.begin(), expected.end()));
     }
-    GTEST_SKIP() << "no case for code page " << ::GetACP();
 }
 
 TEST_F(WebHostTest, RedrawSwitchReachesTheControlWindow) {

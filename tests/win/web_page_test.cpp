@@ -15,7 +15,7 @@ namespace {
 
 using framework::ComPtr;
 
-const std::string kPrefix = "JSCall Error:\n";
+const std::wstring kPrefix = L"JSCall Error:\n";
 
 class WebPageTest : public ::testing::Test {
 protected:
@@ -58,25 +58,26 @@ protected:
 
 TEST_F(WebPageTest, PiecesArriveAsStringsInWrittenOrder) {
     struct Case {
-        const char* text;
+        const wchar_t* text;
         std::vector<std::wstring> pieces;
     };
     const Case cases[] = {
-        {"0,5,7,1", {L"0", L"5", L"7", L"1"}},
-        {"1,,2", {L"1", L"2"}},
-        {",a,", {L"a"}},
-        {"", {}},
-        {",,,", {}},
-        {"a b;c", {L"a b;c"}},
-        {"-1", {L"-1"}},
+        {L"0,5,7,1", {L"0", L"5", L"7", L"1"}},
+        {L"1,,2", {L"1", L"2"}},
+        {L",a,", {L"a"}},
+        {L"", {}},
+        {L",,,", {}},
+        {L"a b;c", {L"a b;c"}},
+        {L"-1", {L"-1"}},
+        // As the page gets them, whatever the system's code page.
+        {L"\u670D,\u00E9\U0001F600", {L"\u670D", L"\u00E9\U0001F600"}},
         // More than eight: the first eight go, the rest is dropped.
-        {"1,2,3,4,5,6,7,8,9,10", {L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8"}},
+        {L"1,2,3,4,5,6,7,8,9,10", {L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8"}},
     };
     ASSERT_TRUE(m_page.BindDocument(m_document->Dispatch()));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::string buffer = c.text;
-        ASSERT_TRUE(m_page.InvokeFunction("clientCallJs", nullptr, &buffer[0]));
+        std::wstring buffer = c.text;
+        ASSERT_TRUE(m_page.InvokeFunction(L"clientCallJs", nullptr, &buffer[0]));
         const fakeie::ScriptCall& call = m_document->ScriptCalls().back();
         EXPECT_EQ(call.name, L"clientCallJs");
         EXPECT_EQ(call.flags, DISPATCH_METHOD);
@@ -91,60 +92,60 @@ TEST_F(WebPageTest, PiecesArriveAsStringsInWrittenOrder) {
 
 TEST_F(WebPageTest, ArgumentTextIsSplitInPlace) {
     ASSERT_TRUE(m_page.BindDocument(m_document->Dispatch()));
-    char buffer[] = "0,5,7,1";
-    ASSERT_TRUE(m_page.InvokeFunction("clientCallJs", nullptr, buffer));
-    EXPECT_STREQ(buffer, "0");
-    EXPECT_STREQ(buffer + 4, "7");
+    wchar_t buffer[] = L"0,5,7,1";
+    ASSERT_TRUE(m_page.InvokeFunction(L"clientCallJs", nullptr, buffer));
+    EXPECT_STREQ(buffer, L"0");
+    EXPECT_STREQ(buffer + 4, L"7");
 }
 
 TEST_F(WebPageTest, AbsentTextCallsWithNoArgumentsAndResultIsHandedBack) {
     ASSERT_TRUE(m_page.BindDocument(m_document->Dispatch()));
     VARIANT result;
     ::VariantInit(&result);
-    ASSERT_TRUE(m_page.InvokeFunction("isReady", &result));
+    ASSERT_TRUE(m_page.InvokeFunction(L"isReady", &result));
     EXPECT_TRUE(m_document->ScriptCalls().back().args.empty());
     EXPECT_EQ(m_document->ScriptCalls().back().name, L"isReady");
     EXPECT_EQ(V_VT(&result), VT_I4);  // the stand-in answers its argument count
     EXPECT_EQ(V_I4(&result), 0);
 
-    char two[] = "a,b";
-    ASSERT_TRUE(m_page.InvokeFunction("clientCallJs", &result, two));
+    wchar_t two[] = L"a,b";
+    ASSERT_TRUE(m_page.InvokeFunction(L"clientCallJs", &result, two));
     EXPECT_EQ(V_I4(&result), 2);
 }
 
 TEST_F(WebPageTest, UnknownFunctionRecordsTheSystemTextAndLaterSuccessKeepsIt) {
     ASSERT_TRUE(m_page.BindDocument(m_document->Dispatch()));
-    char args[] = "1,2";
-    EXPECT_FALSE(m_page.InvokeFunction("noSuchFunction", nullptr, args));
+    wchar_t args[] = L"1,2";
+    EXPECT_FALSE(m_page.InvokeFunction(L"noSuchFunction", nullptr, args));
     EXPECT_TRUE(m_document->ScriptCalls().empty());
-    EXPECT_STREQ(args, "1,2");  // resolving failed before any splitting
+    EXPECT_STREQ(args, L"1,2");  // resolving failed before any splitting
 
     // The system's text for the code where it has one (Windows), the fixed
     // fallback where it has none (Wine has no text for DISP_E_UNKNOWNNAME).
-    char* text = nullptr;
-    std::string systemText = "FormatMessage Netive Error";
-    if (::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+    wchar_t* text = nullptr;
+    std::wstring systemText = L"FormatMessage Netive Error";
+    if (::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                          nullptr, static_cast<DWORD>(DISP_E_UNKNOWNNAME), LANG_SYSTEM_DEFAULT,
-                         reinterpret_cast<char*>(&text), 0, nullptr) != 0) {
+                         reinterpret_cast<wchar_t*>(&text), 0, nullptr) != 0) {
         systemText = text;
     }
     if (text != nullptr) ::LocalFree(text);
     EXPECT_EQ(m_page.LastError(), kPrefix + systemText);
 
-    EXPECT_TRUE(m_page.InvokeFunction("isReady"));
+    EXPECT_TRUE(m_page.InvokeFunction(L"isReady"));
     EXPECT_EQ(m_page.LastError(), kPrefix + systemText);
 }
 
 TEST_F(WebPageTest, NothingBoundRecordsNullPointer) {
-    EXPECT_FALSE(m_page.InvokeFunction("isReady"));
-    EXPECT_EQ(m_page.LastError(), kPrefix + "NULL pointer");
+    EXPECT_FALSE(m_page.InvokeFunction(L"isReady"));
+    EXPECT_EQ(m_page.LastError(), kPrefix + L"NULL pointer");
 }
 
 TEST_F(WebPageTest, BindingNullKeepsTheBoundDocument) {
     ASSERT_TRUE(m_page.BindDocument(m_document->Dispatch()));
     EXPECT_FALSE(m_page.BindDocument(nullptr));
-    EXPECT_EQ(m_page.LastError(), kPrefix + "NULL pointer");
-    EXPECT_TRUE(m_page.InvokeFunction("isReady"));
+    EXPECT_EQ(m_page.LastError(), kPrefix + L"NULL pointer");
+    EXPECT_TRUE(m_page.InvokeFunction(L"isReady"));
     EXPECT_EQ(m_document->ScriptCalls().size(), 1u);
 }
 
@@ -152,8 +153,8 @@ TEST_F(WebPageTest, BindingANonDocumentUnbindsSilently) {
     ASSERT_TRUE(m_page.BindDocument(m_document->Dispatch()));
     EXPECT_FALSE(m_page.BindDocument(m_fake->Dispatch()));
     EXPECT_TRUE(m_page.LastError().empty());
-    EXPECT_FALSE(m_page.InvokeFunction("isReady"));
-    EXPECT_EQ(m_page.LastError(), kPrefix + "NULL pointer");
+    EXPECT_FALSE(m_page.InvokeFunction(L"isReady"));
+    EXPECT_EQ(m_page.LastError(), kPrefix + L"NULL pointer");
     EXPECT_TRUE(m_document->ScriptCalls().empty());
 }
 
@@ -161,7 +162,7 @@ TEST_F(WebPageTest, CallsGoToTheLastBoundDocument) {
     fakeie::FakeDocument* second = Load(L"http://game.example/other.html");
     ASSERT_TRUE(m_page.BindDocument(m_document->Dispatch()));
     ASSERT_TRUE(m_page.BindDocument(second->Dispatch()));
-    ASSERT_TRUE(m_page.InvokeFunction("isReady"));
+    ASSERT_TRUE(m_page.InvokeFunction(L"isReady"));
     EXPECT_TRUE(m_document->ScriptCalls().empty());
     EXPECT_EQ(second->ScriptCalls().size(), 1u);
 }

@@ -10,9 +10,12 @@
 #include "config/SettingsDocument.h"
 #include "tools/cgpack/IniIndex.h"
 #include "tools/cgpack/PngInfo.h"
+#include "tools/cgpack/SettingsDump.h"
 #include "tools/cgpack/SettingsSchema.h"
 #include "tools/cgpack/TextCodec.h"
 #include "tools/cgpack/ValueCheck.h"
+#include "tools/cgpack/ZipWriter.h"
+#include "util/TextCodec.h"
 
 namespace cgpack {
 namespace {
@@ -55,6 +58,14 @@ std::string DescribeMethod(unsigned method) {
     const char* name = MethodName(method);
     return name != nullptr ? std::string(name) + " (method " + std::to_string(method) + ")"
                            : "method " + std::to_string(method) + ", which the zip format does not define";
+}
+
+// Where a document stops being UTF-8: "line L is not".
+std::string NotUtf8Where(const std::string& text) {
+    const std::size_t bad = util::FindInvalidUtf8(text);
+    if (bad == std::string::npos) return "it is";
+    return "line " + std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n')) +
+           " is not";
 }
 
 // Every occurrence of one key in one section, however often the section's
@@ -193,7 +204,8 @@ private:
             Error(kDocument, 0, "the INI reader refuses the document; the client stops with \"装载ini文件失败\"");
             return;
         }
-        m_index = ScanIni(text);
+        // A UTF-8 document's byte-order mark is skipped, as the client skips it.
+        m_index = ScanIni(m_document.Reading().byteOrderMark ? std::string_view(text).substr(3) : std::string_view(text));
         m_sections = Merge(m_index);
         m_parsed = config::ParseSettings(m_document, m_config);
         CheckText(text);
@@ -203,39 +215,51 @@ private:
     }
 
     void CheckText(const std::string& text) {
-        if (text.compare(0, 3, kBom) == 0) {
+        const config::DocumentReading& reading = m_document.Reading();
+        const bool markFirst = text.compare(0, 3, kBom) == 0;
+        if (markFirst && !reading.utf8) {
             const std::string firstLine = text.substr(3, text.find_first_of("\r\n") - 3);
             const std::size_t start = firstLine.find_first_not_of(" \t");
             const std::size_t close = firstLine.find(']');
+            const std::string why = "the document starts with a UTF-8 byte-order mark but is not UTF-8 (" +
+                                    NotUtf8Where(text) + "), so the client reads it in " + DescribeReading(reading);
             if (start != std::string::npos && firstLine[start] == '[' && close != std::string::npos) {
                 const std::string name = firstLine.substr(start + 1, close - start - 1);
                 m_bomHidesSection = true;
-                Error(kDocument, 1, "a UTF-8 byte-order mark stands before the section header [" + name +
-                                        "]: the client does not see that header and reads the keys below it as "
+                Error(kDocument, 1, why + " and takes the mark for part of the section header [" + name +
+                                        "]: it does not see that header and reads the keys below it as "
                                         "belonging to no section" +
                                         (SameName(name, "global") && !m_parsed
                                              ? ", so it finds no linkCount and silently does not start"
                                              : ", so none of them is read") +
-                                        "; save the document without the mark");
+                                        "; save the document as UTF-8 throughout, or without the mark");
             } else {
-                Warn(1, "the document starts with a UTF-8 byte-order mark: it was saved as UTF-8, but the client reads GBK");
+                Warn(1, why + "; save it as UTF-8 throughout, or without the mark");
             }
         }
-        // The mark itself was reported above; the texts are what would show garbled.
+        const int declaredLine = KeyLine("global", "codepage");
+        if (reading.utf8 && reading.declaredCodePage != 0) {
+            Warn(declaredLine, "codepage=" + std::to_string(reading.declaredCodePage) +
+                                   " is not used: the document is UTF-8, and the client reads it as UTF-8");
+        }
+        if (!reading.utf8 && reading.declaredCodePage != 0 &&
+            reading.codePage != static_cast<unsigned>(reading.declaredCodePage)) {
+            Warn(declaredLine, "codepage=" + std::to_string(reading.declaredCodePage) +
+                                   " names no code page the system converts (a Windows code page number whose "
+                                   "ASCII stays ASCII, such as 936, 950, 949, 932 or 1258): the client reads the "
+                                   "texts as GBK (936) instead");
+        }
+        // The mark was reported above; the texts are what would show garbled.
         std::string readable = text.substr(0, text.find('\0'));
         if (readable.compare(0, 3, kBom) == 0) readable.replace(0, 3, "   ");
         const std::size_t firstWide = std::find_if(readable.begin(), readable.end(), [](char c) {
                                           return static_cast<unsigned char>(c) >= 0x80;
                                       }) - readable.begin();
-        if (firstWide < readable.size()) {
-            const int line = 1 + static_cast<int>(std::count(readable.begin(), readable.begin() + static_cast<std::ptrdiff_t>(firstWide), '\n'));
-            // GBK text of a few Chinese characters is almost never valid UTF-8.
-            if (FindInvalidUtf8(readable) == std::string::npos) {
-                Warn(line, "the document reads as UTF-8, but the client reads GBK: its texts will show garbled "
-                           "(cgpack build converts it)");
-            } else if (!IsWellFormedGbk(readable)) {
-                Warn(line, "the document holds bytes that are not GBK: those texts will show garbled");
-            }
+        if (!reading.utf8 && reading.codePage == 936 && firstWide < readable.size() && !IsWellFormedGbk(readable)) {
+            const int line = 1 + static_cast<int>(std::count(
+                                     readable.begin(), readable.begin() + static_cast<std::ptrdiff_t>(firstWide), '\n'));
+            Warn(line, "the document is neither UTF-8 nor GBK throughout (" + NotUtf8Where(text) +
+                           "): the client reads it as GBK, and the texts that are not will show garbled");
         }
         if (m_index.nulLine != 0) Warn(m_index.nulLine, "a NUL byte: the client reads nothing after it");
         for (const IniIgnored& ignored : m_index.ignored) {
@@ -340,8 +364,9 @@ private:
             Warn(key.uses[i].line, Quote(key.name) + " appears again in " + where + " (first at line " +
                                        std::to_string(key.uses.front().line) + "); the client reads only the last one");
         }
-        const std::string problem = ValueProblem(*spec, "[" + section.name + "]",
-                                                 m_document.GetString(section.name.c_str(), key.name.c_str(), ""));
+        const std::string problem =
+            ValueProblem(*spec, "[" + section.name + "]", m_document.GetString(section.name.c_str(), key.name.c_str(), ""),
+                         m_document.GetText(section.name.c_str(), key.name.c_str(), u""));
         if (!problem.empty()) Warn(key.uses.back().line, problem);
     }
 
@@ -372,7 +397,7 @@ private:
         }
     }
 
-    bool LauncherShown() const { return std::string(m_config.global.firstUrl).size() <= 2; }
+    bool LauncherShown() const { return util::FieldLength(m_config.global.firstUrl) <= 2; }
 
     void CheckLauncherPictures() {
         const Severity severity = LauncherShown() ? Severity::Error : Severity::Warning;
@@ -519,7 +544,7 @@ private:
         if (!hasPage) {
             Warn(KeyLine("global", "linkCount"), "no link entry of type 4 and no firstUrl: the launcher has no page, so the game is never reached");
         }
-        if (m_config.gameHeader[0] == '\0') {
+        if (m_config.gameHeader.empty()) {
             Warn(KeyLine("global", "gameheader"), "gameheader is empty: the launcher takes its very first navigation (even about:blank) as the game page");
         }
     }
@@ -543,6 +568,17 @@ private:
 
 std::vector<Finding> CheckPackage(const std::uint8_t* data, std::size_t size, const std::string& packageName) {
     return Checker(data, size, packageName).Run();
+}
+
+std::string DocumentReadingOf(const std::uint8_t* data, std::size_t size) {
+    config::PackageArchive archive;
+    std::vector<std::uint8_t> text;
+    config::SettingsDocument document;
+    if (size == 0 || !archive.Open(data, size) || archive.ReadEntry(kDocument, text) != config::EntryStatus::Ok ||
+        !document.Load(text.data(), text.size())) {
+        return std::string();
+    }
+    return DescribeReading(document.Reading());
 }
 
 std::string FormatFinding(const Finding& finding) {

@@ -22,6 +22,10 @@ struct Finding {
 std::vector<Finding> CheckPackage(const std::uint8_t* data, std::size_t size,
                                   const std::string& packageName = "config.zip");
 
+// How the client reads config/cg.txt's texts ("UTF-8", "code page 936
+// (GBK, ...)"); empty when the package has no readable document.
+std::string DocumentReadingOf(const std::uint8_t* data, std::size_t size);
+
 // "entry:line: error: message" ("entry: warning: message" without a line).
 std::string FormatFinding(const Finding& finding);
 // Errors first, then warnings, each group in the order found.

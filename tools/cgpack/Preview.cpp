@@ -12,8 +12,8 @@
 #include "launcher/LauncherRules.h"
 #include "tools/cgpack/IniIndex.h"
 #include "tools/cgpack/PngCodec.h"
-#include "tools/cgpack/TextCodec.h"
 #include "util/Saturate.h"
+#include "util/TextCodec.h"
 
 namespace cgpack {
 namespace {
@@ -313,12 +313,12 @@ private:
         const game::Rect title = game::TitleRect(g.titlex, g.titley, g.titleWidth, g.titleHeight);
         const Rgba colour = FromColorRef(g.titleColor);
         canvas.Fill(title, kTitleBand);
-        const std::string text = GbkToUtf8(g.title) + m_options.serverName;
+        const std::string text = util::Utf16ToUtf8(g.title) + m_options.serverName;
         m_text.Draw(canvas, text, title, Align::Left, false, colour, true);
         const int width = m_text.Measure(text, true);
         // The client's font is 12 pixels high; this one's lines are a little taller.
         const int height = kTextPixels;
-        if (g.title[0] != '\0' && (width > title.Width() || height > title.Height())) {
+        if (!g.title.empty() && (width > title.Width() || height > title.Height())) {
             // The rectangle, and dashed, the room the text wants (seen even when the rectangle is empty).
             canvas.Outline(title, kProblemColour, 1);
             canvas.Outline(game::TitleRect(g.titlex, g.titley, std::max(width, g.titleWidth),
@@ -342,7 +342,7 @@ private:
         const game::Rect picture = game::ButtonStatePicture(button.picture, button.interval, state);
         canvas.Copy(m_style, picture, button.at);
         const Area caption{button.at.left + 2, button.at.top, button.at.right - 2, button.at.bottom};
-        m_text.Draw(canvas, GbkToUtf8(button.entry->title), caption, Align::Centre, true,
+        m_text.Draw(canvas, util::Utf16ToUtf8(button.entry->title), caption, Align::Centre, true,
                     FromColorRef(button.entry->color), false);
         if (button.entry->type == kCheckBoxType && !m_checkBoxDrawn) {
             m_checkBoxDrawn = true;

@@ -1,27 +1,54 @@
 #include "tools/cgpack/SettingsDump.h"
 
+#include "util/TextCodec.h"
+
 namespace cgpack {
 namespace {
 
 class Writer {
 public:
-    explicit Writer(const std::function<std::string(const char*)>& text) : m_text(text) {}
+    explicit Writer(const config::DocumentReading& reading) : m_reading(reading) {}
 
+    void Comment(const std::string& text) { m_out += "; " + text + "\n"; }
     void Section(const std::string& name) { m_out += (m_out.empty() ? "[" : "\n[") + name + "]\n"; }
     void Int(const char* key, long long value) { m_out += std::string(key) + "=" + std::to_string(value) + "\n"; }
-    void Text(const char* key, const char* value) { m_out += std::string(key) + "=" + m_text(value) + "\n"; }
+    void Text(const char* key, const std::u16string& value) {
+        m_out += std::string(key) + "=" + util::Utf16ToUtf8(value) + "\n";
+    }
+    // The lookups' keys are held as the document's bytes.
+    void Text(const char* key, const char* bytes) { Text(key, config::DecodeDocumentText(m_reading, bytes)); }
     std::string Take() { return std::move(m_out); }
 
 private:
-    const std::function<std::string(const char*)>& m_text;
+    const config::DocumentReading& m_reading;
     std::string m_out;
 };
 
+const char* CodePageName(unsigned codePage) {
+    switch (codePage) {
+        case 936: return "GBK, Simplified Chinese";
+        case 950: return "Big5, Traditional Chinese";
+        case 932: return "Shift-JIS, Japanese";
+        case 949: return "Korean";
+        case 1258: return "Vietnamese";
+        case 1252: return "Western European";
+        case 54936: return "GB18030";
+        default: return nullptr;
+    }
+}
+
 }  // namespace
 
-std::string DumpSettings(const config::LauncherConfig& settings, const std::function<std::string(const char*)>& text) {
-    Writer w(text);
+std::string DescribeReading(const config::DocumentReading& reading) {
+    if (reading.utf8) return reading.byteOrderMark ? "UTF-8 (its byte-order mark skipped)" : "UTF-8";
+    const char* name = CodePageName(reading.codePage);
+    return "code page " + std::to_string(reading.codePage) + (name != nullptr ? std::string(" (") + name + ")" : "");
+}
+
+std::string DumpSettings(const config::LauncherConfig& settings, const config::DocumentReading& reading) {
+    Writer w(reading);
     const config::GlobalSettings& g = settings.global;
+    w.Comment("texts read as " + DescribeReading(reading));
     w.Section("global");
     w.Text("gameheader", settings.gameHeader);
     w.Int("linkCount", static_cast<long long>(settings.links.size()));
@@ -71,6 +98,7 @@ std::string DumpSettings(const config::LauncherConfig& settings, const std::func
     w.Int("titley", g.titley);
     w.Int("titleWidth", g.titleWidth);
     w.Int("titleHeight", g.titleHeight);
+    w.Int("codepage", g.codepage);
     w.Int("picCount", static_cast<long long>(settings.gamePics.size()));
     w.Int("gameButtonCount", static_cast<long long>(settings.gameButtons.size()));
 

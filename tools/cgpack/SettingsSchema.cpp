@@ -13,13 +13,14 @@ KeySpec Int(const char* name, int fallback = 0) { return {name, ValueKind::Integ
 KeySpec Colour(const char* name) { return {name, ValueKind::Colour, kWhite, 0}; }
 KeySpec Count(const char* name) { return {name, ValueKind::Count, 0, 0}; }
 KeySpec Text(const char* name, int width) { return {name, ValueKind::Text, 0, width}; }
+KeySpec Bytes(const char* name, int width) { return {name, ValueKind::Bytes, 0, width}; }
 
 std::vector<KeySpec> GlobalKeys() {
     std::vector<KeySpec> keys = {
         Text("gameheader", 64), Count("linkCount"), Int("left"), Int("right"), Int("top"), Int("bottom"),
         Int("topLeftImage"), Int("topRightImage"), Int("bottomLeftImage"), Int("bottomRight"), Int("topImage"),
         Int("leftImage"), Int("htmlHeadHeight"), Int("minGameWidth", 800), Int("minGameHeight", 600),
-        Text("urlplatform", 255), Text("platform", 255), Text("gkey", 255), Text("skey", 255), Text("sign", 255),
+        Bytes("urlplatform", 255), Bytes("platform", 255), Bytes("gkey", 255), Bytes("skey", 255), Bytes("sign", 255),
         Text("maxheader", 255), Text("serverindexheader", 255),
         Int("edgeImage1", 9), Int("edgeImage2", 9), Int("edgeImage3", 9), Int("edgeImage4", 9),
         Int("edgeImage5", 9), Int("edgeImage6", 9), Int("edgeImage7", 9), Int("edgeImage8", 9),
@@ -28,7 +29,7 @@ std::vector<KeySpec> GlobalKeys() {
         Text("clearFlashMsg", 128), Text("closeMsg", 64), Text("qqOAuthHost", 64), Text("qqLoginHost", 64), Text("versionUrl", 128), Text("exeUrl", 128),
         Text("server", 64), Text("version", 64), Int("port", 80), Count("menuCount"), Int("logx"), Int("logy"),
         Int("titlex"), Int("titley"), Int("titleWidth"), Int("titleHeight"), Count("picCount"),
-        Count("gameButtonCount"),
+        Count("gameButtonCount"), Int("codepage"),
     };
     return keys;
 }

@@ -14,7 +14,8 @@ enum class ValueKind {
     Integer,
     Colour,  // COLORREF 0x00BBGGRR, written in decimal
     Count,   // number of numbered sections
-    Text,
+    Text,    // read as text (UTF-16), held to its field's width as util::FieldLength counts
+    Bytes,   // the lookups' keys: the document's bytes, held to the field's width in bytes
 };
 
 struct KeySpec {

@@ -7,6 +7,7 @@
 #include "config/LauncherConfig.h"
 #include "config/SettingsDocument.h"
 #include "tools/cgpack/IniIndex.h"
+#include "util/TextCodec.h"
 
 namespace cgpack {
 namespace {
@@ -63,13 +64,23 @@ std::optional<long long> HexColour(const std::string& value) {
 
 }  // namespace
 
-std::string ValueProblem(const KeySpec& spec, const std::string& section, const std::string& value) {
+std::string ValueProblem(const KeySpec& spec, const std::string& section, const std::string& value,
+                         const std::u16string& text) {
     const std::string named = Quote(spec.name) + " in " + section;
-    if (spec.kind == ValueKind::Text) {
+    if (spec.kind == ValueKind::Bytes) {
         const auto kept = static_cast<std::size_t>(spec.width - 1);
         if (value.size() <= kept) return {};
         return named + " is " + std::to_string(value.size()) + " bytes; the client keeps only the first " +
                std::to_string(kept) + (CutsCharacter(value, kept) ? ", cutting a character in half" : "");
+    }
+    if (spec.kind == ValueKind::Text) {
+        const auto kept = static_cast<std::size_t>(spec.width - 1);
+        const std::size_t length = util::FieldLength(text);
+        if (length <= kept) return {};
+        const std::u16string shown = util::CutToField(text, kept);
+        return named + " is " + std::to_string(length) +
+               " long (1 for each ASCII character, 2 for any other); the client keeps only the first " +
+               std::to_string(kept) + ": " + Quote(util::Utf16ToUtf8(shown));
     }
     if (value.empty()) {
         if (spec.fallback == 0) return {};

@@ -8,8 +8,10 @@
 namespace cgpack {
 
 // Why the value of a known key reads otherwise than meant; empty when it
-// reads as written. `section` is the section as written, in brackets.
-std::string ValueProblem(const KeySpec& spec, const std::string& section, const std::string& value);
+// reads as written. `section` is the section as written, in brackets;
+// `value` the document's bytes, `text` the same read as the client reads it.
+std::string ValueProblem(const KeySpec& spec, const std::string& section, const std::string& value,
+                         const std::u16string& text);
 
 // "; did you mean ..." and the like for an unknown key or section; empty
 // when nothing is near.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Packs a folder made here with cgpack build, then checks, shows and previews
 # the package: a clean package passes, the same folder packed without
-# conversion trips over its byte-order mark, and dist refuses it.
+# conversion (UTF-8 with its byte-order mark) passes too, read as UTF-8, and
+# a GBK document behind a byte-order mark trips over the mark, and dist
+# refuses it.
 set -euo pipefail
 cgpack=$1
 work=$2
@@ -40,12 +42,24 @@ grep -q '^0 error(s), 0 warning(s)$' "$work/check.txt"
 grep -q '^title=游戏客户端$' "$work/show.txt"
 grep -q '^title=关闭$' "$work/show.txt"
 
+grep -q '^config/cg.txt: the client reads its texts as code page 936 (GBK, Simplified Chinese)$' "$work/check.txt"
+
 "$cgpack" build "$work/pkg" -o "$work/raw.zip" --encoding none
+"$cgpack" check "$work/raw.zip" | tee "$work/raw.txt"
+grep -q '^config/cg.txt: the client reads its texts as UTF-8 (its byte-order mark skipped)$' "$work/raw.txt"
+grep -q '^0 error(s), 0 warning(s)$' "$work/raw.txt"
+"$cgpack" show "$work/raw.zip" > "$work/raw-show.txt"
+grep -q '^title=游戏客户端$' "$work/raw-show.txt"
+
+# A GBK document behind the mark an editor left: the mark hides [global].
+cp -r "$work/pkg" "$work/pkg-gbk"
+{ printf '\xef\xbb\xbf'; tail -c +4 "$work/pkg/config/cg.txt" | iconv -f UTF-8 -t GBK; } > "$work/pkg-gbk/config/cg.txt"
+"$cgpack" build "$work/pkg-gbk" -o "$work/marked.zip" --encoding none
 status=0
-"$cgpack" check "$work/raw.zip" > "$work/raw.txt" || status=$?
-cat "$work/raw.txt"
+"$cgpack" check "$work/marked.zip" > "$work/marked.txt" || status=$?
+cat "$work/marked.txt"
 [ "$status" -eq 2 ]
-grep -q '^config/cg.txt:1: error: a UTF-8 byte-order mark' "$work/raw.txt"
+grep -q '^config/cg.txt:1: error: the document starts with a UTF-8 byte-order mark but is not UTF-8' "$work/marked.txt"
 # The title has no rectangle (titleWidth and titleHeight are left out) and
 # the page is larger than the 40 x 30 launcher picture, over the button: the
 # preview draws everything and lists those problems the way check lists.
@@ -61,9 +75,9 @@ grep -q '^config/cg.txt:18: warning: the page of \[link2\] at (0,0)-(300,200) re
 grep -q '^0 error(s), 3 warning(s)$' "$work/preview.txt"
 
 status=0
-"$cgpack" dist "$work/raw.zip" -o "$work/GameSetup.exe" --name 游戏 > "$work/dist.txt" 2>&1 || status=$?
+"$cgpack" dist "$work/marked.zip" -o "$work/GameSetup.exe" --name 游戏 > "$work/dist.txt" 2>&1 || status=$?
 cat "$work/dist.txt"
 [ "$status" -eq 2 ]
-grep -q '^raw.zip: error: \|^config/cg.txt:1: error: a UTF-8 byte-order mark' "$work/dist.txt"
+grep -q '^marked.zip: error: \|^config/cg.txt:1: error: the document starts with a UTF-8 byte-order mark' "$work/dist.txt"
 [ ! -e "$work/GameSetup.exe" ]
 echo "end to end: ok"

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 constexpr char kUsage[] =
     "usage: cgpack build DIR -o config.zip [--encoding gbk|none]\n"
     "       cgpack check config.zip\n"
-    "       cgpack show config.zip [--encoding gbk|none]\n"
+    "       cgpack show config.zip\n"
     "       cgpack preview config.zip -o DIR [--work-area WxH] [--font FONT]\n"
     "       cgpack dist config.zip -o GameSetup.exe --name NAME [--exe PATH] [--icon ICO]\n"
     "                   [--exe-name NAME.exe] [--document-mode 11000|11001|none]\n";
@@ -146,6 +146,8 @@ int Check(const Options& options) {
         return 2;
     }
     const std::string name = fs::u8path(options.input).filename().u8string();
+    const std::string reading = cgpack::DocumentReadingOf(bytes.data(), bytes.size());
+    if (!reading.empty()) std::cout << "config/cg.txt: the client reads its texts as " << reading << "\n";
     return ListFindings(cgpack::CheckPackage(bytes.data(), bytes.size(), name));
 }
 
@@ -166,10 +168,7 @@ int Show(const Options& options) {
     }
     config::LauncherConfig settings{};
     const bool started = config::ParseSettings(document, settings);
-    const bool convert = options.encoding == cgpack::DocumentEncoding::Gbk;
-    std::cout << cgpack::DumpSettings(settings, [convert](const char* field) {
-        return convert ? cgpack::GbkToUtf8(field) : std::string(field);
-    });
+    std::cout << cgpack::DumpSettings(settings, document.Reading());
     if (!started) {
         std::cerr << "cgpack: linkCount is below 1: the client stops here and reads no further sections\n";
         return 2;
