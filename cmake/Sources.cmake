@@ -9,8 +9,11 @@ set(GC_CORE_SOURCES
   game/AccountLookup.cpp
   game/GameLayout.cpp
   game/GameRules.cpp
+  game/ScaledLayout.cpp
   launcher/LauncherRules.cpp
+  skin/DisplayScale.cpp
   skin/FrameLayout.cpp
+  skin/PictureScale.cpp
   util/Ccommon.cpp
   util/Md5.cpp
 )
@@ -21,6 +24,7 @@ set(GC_WIN_SOURCES
   framework/ActiveX.cpp
   framework/Controls.cpp
   framework/Dialog.cpp
+  framework/Dpi.cpp
   framework/Http.cpp
   framework/Image.cpp
   framework/Shell.cpp
@@ -35,6 +39,7 @@ set(GC_WIN_SOURCES
   game/Lookups.cpp
   launcher/LauncherDialogs.cpp
   skin/CutSubBitmap.cpp
+  skin/ScaledBitmap.cpp
   skin/SkinButton.cpp
   skin/StandardDialog.cpp
   skin/TranslucentDialog.cpp
