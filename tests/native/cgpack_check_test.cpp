@@ -166,6 +166,19 @@ const ProblemCase kProblems[] = {
      "config/cg.txt", 5, "is empty and reads as 0, not as its default 16777215"},
     {"empty game header", [](Package& p) { p.Replace("gameheader=/game/", "gameheader="); }, Severity::Warning,
      "config/cg.txt", 2, "gameheader is empty"},
+    {"picture for twice the size not twice",
+     [](Package& p) { p.Put("config/style@2x.png", testing_support::SolidPng(200, 199, 0x102030ff)); },
+     Severity::Warning, "config/style@2x.png", 0,
+     "200 x 199, not twice config/style.png (100 x 100, so 200 x 200): the client enlarges config/style.png instead"},
+    {"launcher button picture for twice the size not twice",
+     [](Package& p) { p.Put("config/1_o@2x.png", testing_support::SolidPng(10, 10, 0xffffffff)); },
+     Severity::Warning, "config/1_o@2x.png", 0, "not twice config/1_o.png"},
+    {"picture for twice the size of nothing the client reads",
+     [](Package& p) { p.Put("config/Style@2x.png", testing_support::SolidPng(200, 200, 0x102030ff)); },
+     Severity::Warning, "config/Style@2x.png", 0, "of config/Style.png, which the client does not read: never used"},
+    {"undecodable picture for twice the size",
+     [](Package& p) { p.Put("config/logo@2x.png", "not a picture"); }, Severity::Warning, "config/logo@2x.png", 0,
+     "cannot be decoded"},
 };
 
 class CgpackProblem : public testing::TestWithParam<ProblemCase> {};
@@ -194,6 +207,18 @@ INSTANTIATE_TEST_SUITE_P(Table, CgpackProblem, testing::ValuesIn(kProblems),
                              }
                              return name;
                          });
+
+TEST(CgpackCheck, PicturesForTwiceTheSizePassWhenTheyAreExactlyTwice) {
+    Package package;
+    package.Put("config/main1@2x.png", testing_support::SolidPng(80, 60, 0x102030ff));
+    package.Put("config/style@2x.png", testing_support::SolidPng(200, 200, 0x102030ff));
+    package.Put("config/logo@2x.png", testing_support::SolidPng(16, 16, 0x102030ff));
+    for (const char* state : {"n", "d", "o"}) {
+        package.Put(std::string("config/1_") + state + "@2x.png", testing_support::SolidPng(20, 20, 0xffffffff));
+    }
+    const std::vector<Finding> findings = package.Check();
+    EXPECT_TRUE(findings.empty()) << Listing(findings);
+}
 
 TEST(CgpackCheck, ABrokenArchiveIsOneErrorOnThePackage) {
     const std::string text = "[global]\nlinkCount=1\n";

@@ -63,6 +63,10 @@ bool TextPainter::Open(const std::string& fontPath, std::string& error) {
     return true;
 }
 
+void TextPainter::SetPixelHeight(int pixels) {
+    if (m_library->face != nullptr && pixels > 0) FT_Set_Pixel_Sizes(m_library->face, 0, static_cast<FT_UInt>(pixels));
+}
+
 int TextPainter::LineHeight() const noexcept {
     return static_cast<int>(m_library->face->size->metrics.height >> 6);
 }

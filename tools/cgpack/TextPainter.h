@@ -24,6 +24,8 @@ public:
     TextPainter& operator=(const TextPainter&) = delete;
 
     bool Open(const std::string& fontPath, std::string& error);
+    // Text of this many pixels from now on (kTextPixels after Open).
+    void SetPixelHeight(int pixels);
 
     // Width in pixels of a UTF-8 text on one line.
     int Measure(const std::string& utf8, bool bold);
