@@ -9,10 +9,15 @@
 #
 #   GC_LANE32_DIR     where the tree lives (default build/lane32; may be
 #                     shared between work trees)
-#   GC_WINE32_PREFIX  the lane's Wine prefix (default build/wine32prefix)
+#   GC_WINE32_PREFIX  the lane's Wine prefix (default build/wine32prefix, or
+#                     build/wine32prefix-dpiN for GC_DPI=N other than 96)
 GC_ROOT=${GC_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 GC_LANE32_DIR=${GC_LANE32_DIR:-$GC_ROOT/build/lane32}
-GC_WINE32_PREFIX=${GC_WINE32_PREFIX:-$GC_ROOT/build/wine32prefix}
+if [ -n "${GC_DPI:-}" ] && [ "$GC_DPI" != 96 ]; then
+  GC_WINE32_PREFIX=${GC_WINE32_PREFIX:-$GC_ROOT/build/wine32prefix-dpi$GC_DPI}
+else
+  GC_WINE32_PREFIX=${GC_WINE32_PREFIX:-$GC_ROOT/build/wine32prefix}
+fi
 lane32_tree=$GC_LANE32_DIR/root
 lane32_marker=$GC_LANE32_DIR/.ready-2
 lane32_binfmt=/proc/sys/fs/binfmt_misc

@@ -8,7 +8,9 @@ belongs to.
 
 Runs inside the project's Wine environment (scripts/wine-run, the prefix of
 scripts/wine-prefix with its virtual desktop) on the display in DISPLAY;
-scripts/test runs it through ctest on its private Xvfb."""
+scripts/test runs it through ctest on its private Xvfb. With GC_DPI the
+display has that many dots per inch (a prefix of its own), and every place
+of the package is expected at that scale, by the client's rounding rule."""
 import os
 import re
 import shutil
@@ -30,6 +32,12 @@ CLIENT = None  # set from the command line
 # the 32-bit lane's (scripts/wine32), as ctest hands it over.
 WINE_RUN = os.environ.get("GC_WINE_RUN") or os.path.join(ROOT, "scripts", "wine-run")
 TITLE = "OnScreenLauncher"
+DPI = int(os.environ.get("GC_DPI") or 96)
+
+
+def px(units):
+    """A place of the package in the display's pixels: to the nearest pixel, halves upward."""
+    return (units * DPI + 48) // 96
 
 PICTURE_SIZE = (480, 320)
 PICTURE = (0x20, 0x50, 0x90)
@@ -135,8 +143,8 @@ def wait_until(predicate, seconds, step=0.25):
 
 
 def button_centre(origin, button):
-    return (origin[0] + button["at"][0] + button["size"][0] // 2,
-            origin[1] + button["at"][1] + button["size"][1] // 2)
+    (x, y), (w, h) = button["at"], button["size"]
+    return (origin[0] + (px(x) + px(x + w)) // 2, origin[1] + (px(y) + px(y + h)) // 2)
 
 
 class LauncherOnScreen(unittest.TestCase):
@@ -150,8 +158,11 @@ class LauncherOnScreen(unittest.TestCase):
         shutil.copy(CLIENT, os.path.join(self.folder, "GameClient.exe"))
         pointer_to(*POINTER_REST)
         self.client = self.start([WINE_RUN, "GameClient.exe"])
-        windows = wait_until(lambda: len(x_windows(TITLE)) >= 2 and x_windows(TITLE), 60)
-        self.assertTrue(windows, "the launcher's frame and page dialog never appeared on the display")
+        # Both made and laid over each other: while the frame is created the
+        # page dialog shows a moment at its template's size.
+        windows = wait_until(lambda: (lambda w: len(w) >= 2 and len({p[1:] for p in w}) == 1 and w)(x_windows(TITLE)),
+                             60)
+        self.assertTrue(windows, "the launcher's frame and page dialog never appeared on the display, one over the other")
         self.origin = self.launcher_origin()
         # The frame's picture on screen: the launcher has been shown and drawn.
         self.assertTrue(wait_until(lambda: Screen().at(*self.point(SEE_THROUGH[0])) == PICTURE, 30),
@@ -185,11 +196,11 @@ class LauncherOnScreen(unittest.TestCase):
         places = {(x, y, w, h) for _, x, y, w, h in x_windows(TITLE)}
         self.assertEqual(len(places), 1, f"frame and page dialog apart: {places}")
         x, y, w, h = places.pop()
-        self.assertEqual((w, h), PICTURE_SIZE)
+        self.assertEqual((w, h), (px(PICTURE_SIZE[0]), px(PICTURE_SIZE[1])))
         return x, y
 
     def point(self, offset):
-        return self.origin[0] + offset[0], self.origin[1] + offset[1]
+        return self.origin[0] + px(offset[0]), self.origin[1] + px(offset[1])
 
     def assert_launcher_shown(self, when):
         """Every button shows its resting picture at its centre, and the
