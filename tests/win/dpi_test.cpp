@@ -285,6 +285,24 @@ TEST_F(DpiGameWindow, EveryPlaceOfThePackageIsAtTheDisplaysScale) {
         EXPECT_EQ(hit((r.left + r.right) / 2, r.top + static_cast<int>(std::floor(27 * s))), HTCAPTION);
         EXPECT_EQ(hit((r.left + r.right) / 2, r.bottom - static_cast<int>(std::floor(9 * s)) + 1), HTBOTTOM);
 
+        // The GM chat window: 438 x 413 with its page at (2, 28)-(436, 411)
+        // and the first button entry's close button at (402, 6).
+        CGmChatWnd* chat = w.ChatWindow();
+        ASSERT_NE(chat, nullptr);
+        RECT c{};
+        ::GetWindowRect(chat->Hwnd(), &c);
+        EXPECT_SCALED(c.right - c.left, 438, s);
+        EXPECT_SCALED(c.bottom - c.top, 413, s);
+        const RECT chatPage = ChildRect(chat->Browser()->Hwnd());
+        EXPECT_SCALED(chatPage.left, 2, s);
+        EXPECT_SCALED(chatPage.top, 28, s);
+        EXPECT_SCALED(chatPage.right, 436, s);
+        EXPECT_SCALED(chatPage.bottom, 411, s);
+        const RECT chatClose = ChildRect(chat->CloseButton()->Hwnd());
+        EXPECT_SCALED(chatClose.left, 402, s);
+        EXPECT_SCALED(chatClose.top, 6, s);
+        EXPECT_SCALED(chatClose.right, 422, s);
+
         // Full screen is the screen at any scale.
         w.ToggleFullScreen();
         RECT f{};
@@ -374,6 +392,20 @@ TEST_F(DpiGameWindow, ANewScaleLaysTheWindowOutAgainFromThePicturesForIt) {
         ::GetWindowRect(w.FindButtonByType(5)->Hwnd(), &button);
         EXPECT_EQ(ScreenPixel((button.left + button.right) / 2, (button.top + button.bottom) / 2),
                   Colour(next > 144 ? kButton.twice : kButton.rgba));
+
+        // The GM chat window, a window of its own, follows its own monitor.
+        CGmChatWnd* chat = w.ChatWindow();
+        ASSERT_NE(chat, nullptr);
+        RECT place{wa.left + 30, wa.top + 40, wa.left + 100, wa.top + 100};
+        ::SendMessageW(chat->Hwnd(), framework::kDpiChangedMessage, MAKEWPARAM(next, next),
+                       reinterpret_cast<LPARAM>(&place));
+        RECT c{};
+        ::GetWindowRect(chat->Hwnd(), &c);
+        EXPECT_EQ(c.left, place.left);
+        EXPECT_EQ(c.top, place.top);
+        EXPECT_EQ(c.right - c.left, static_cast<LONG>(438 * s));
+        EXPECT_EQ(ChildRect(chat->CloseButton()->Hwnd()).left, static_cast<LONG>(402 * s));
+        EXPECT_EQ(ChildRect(chat->Browser()->Hwnd()).bottom, static_cast<LONG>(411 * s));
 
         // Maximised, a new scale keeps the work area.
         w.MaximiseToWorkArea();
