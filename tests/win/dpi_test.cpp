@@ -649,7 +649,15 @@ TEST(DpiClient, TheLauncherIsItsPictureAtTheDisplaysScale) {
     ASSERT_TRUE(StartClient(dir.Path(), process));
     const Found found = WaitForWindows(process.dwProcessId, false);
     ASSERT_NE(found.frame, nullptr);
+    // The page dialog shows while the frame is still being made; the
+    // launcher is up once the frame is shown and the page lies over it.
     RECT frame{}, page{}, close{}, box{};
+    for (int i = 0; i < 600; ++i) {
+        ::GetWindowRect(found.frame, &frame);
+        ::GetWindowRect(found.page, &page);
+        if (::IsWindowVisible(found.frame) && ::EqualRect(&frame, &page)) break;
+        ::Sleep(50);
+    }
     ::GetWindowRect(found.frame, &frame);
     ::GetWindowRect(found.page, &page);
     EXPECT_SCALED(frame.right - frame.left, 320, s);
