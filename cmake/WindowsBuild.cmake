@@ -79,9 +79,15 @@ if(GC_WINDOWS_TESTS)
   endif()
   add_test(NAME launcher_on_screen
     COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/screen/launcher_on_screen.py ${on_screen_client})
-  set_tests_properties(launcher_on_screen PROPERTIES TIMEOUT 300)
+  set_tests_properties(launcher_on_screen PROPERTIES TIMEOUT 900)
+  # Its soft edges on a composited desktop of their own, Wine without its
+  # virtual desktop (in a prefix of that kind, kept apart from the tests' one).
+  add_test(NAME launcher_edges_composited
+    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/screen/launcher_edges_composited.py ${on_screen_client})
+  set_tests_properties(launcher_edges_composited PROPERTIES TIMEOUT 900)
   if(CMAKE_CROSSCOMPILING_EMULATOR)
-    set_property(TEST launcher_on_screen APPEND PROPERTY ENVIRONMENT "GC_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR}")
+    set_property(TEST launcher_on_screen launcher_edges_composited APPEND PROPERTY ENVIRONMENT
+      "GC_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR}")
   endif()
 
   # The windows at other display scales: the tests that read the scale from
@@ -100,7 +106,7 @@ if(GC_WINDOWS_TESTS)
     if(dpi EQUAL 144)
       add_test(NAME launcher_on_screen_dpi${dpi}
         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/screen/launcher_on_screen.py ${on_screen_client})
-      set_tests_properties(launcher_on_screen_dpi${dpi} PROPERTIES TIMEOUT 300 ENVIRONMENT "${dpi_environment}")
+      set_tests_properties(launcher_on_screen_dpi${dpi} PROPERTIES TIMEOUT 900 ENVIRONMENT "${dpi_environment}")
       if(CMAKE_CROSSCOMPILING_EMULATOR)
         set_property(TEST launcher_on_screen_dpi${dpi} APPEND PROPERTY ENVIRONMENT
                      "GC_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR}")

@@ -33,8 +33,11 @@ namespace skin {
 bool RunningUnderWine() noexcept;
 
 // Under Wine: puts the shown companion's X window back above its owner's,
-// once the owner has taken the focus (and with it the top of the X stack).
-// The active window and the focus stay where they are.
+// once the owner has taken the focus (and with it the top of the X stack),
+// and the companion's own popups of its thread (a page's alert, a question
+// it asks, which keep it disabled) back above it: else the player would see
+// a launcher that takes no clicks and not the box that waits for one. The
+// active window and the focus stay where they are.
 void RestackCompanionUnderWine(HWND companion) noexcept;
 
 }  // namespace skin

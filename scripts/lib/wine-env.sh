@@ -1,14 +1,25 @@
 # Sourced: the environment every Wine run of the project uses.
 # A prefix of the build's own, Chinese locale (system code page 936),
-# no debug chatter, and no Mono or Gecko install prompts. GC_DPI other than
-# 96 picks a prefix of its own whose display has that many dots per inch
-# (scripts/wine-prefix makes it).
+# no debug chatter, and no Mono or Gecko install prompts.
+#
+# GC_WINE_DESKTOP=x11 runs the programs without Wine's virtual desktop, each
+# window an X window of the display's own, placed by its window manager and
+# blended by its compositing manager (scripts/with-compositor), as on a
+# player's Linux desktop. Wine takes that choice from the prefix, so such runs
+# get a prefix of their own (build/wineprefix-x11) and the project's prefix,
+# with every test on it, keeps its virtual desktop.
+#
+# GC_DPI other than 96 picks a prefix of its own too (…-dpiN), whose display
+# has that many dots per inch (scripts/wine-prefix makes it).
 GC_ROOT=${GC_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
-if [ -n "${GC_DPI:-}" ] && [ "$GC_DPI" != 96 ]; then
-  export WINEPREFIX=${WINEPREFIX:-$GC_ROOT/build/wineprefix-dpi$GC_DPI}
-else
-  export WINEPREFIX=${WINEPREFIX:-$GC_ROOT/build/wineprefix}
-fi
+case ${GC_WINE_DESKTOP:-virtual} in
+  virtual) gc_prefix=$GC_ROOT/build/wineprefix ;;
+  x11) gc_prefix=$GC_ROOT/build/wineprefix-x11 ;;
+  *) echo "GC_WINE_DESKTOP must be virtual or x11, not $GC_WINE_DESKTOP" >&2; return 2 ;;
+esac
+if [ -n "${GC_DPI:-}" ] && [ "$GC_DPI" != 96 ]; then gc_prefix=$gc_prefix-dpi$GC_DPI; fi
+export WINEPREFIX=${WINEPREFIX:-$gc_prefix}
+unset gc_prefix
 export WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}

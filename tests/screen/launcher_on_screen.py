@@ -32,6 +32,8 @@ CLIENT = None  # set from the command line
 # the 32-bit lane's (scripts/wine32), as ctest hands it over.
 WINE_RUN = os.environ.get("GC_WINE_RUN") or os.path.join(ROOT, "scripts", "wine-run")
 TITLE = "OnScreenLauncher"
+# The caption of the close button's question: the program's file name.
+QUESTION_TITLE = "GameClient"
 DPI = int(os.environ.get("GC_DPI") or 96)
 
 
@@ -158,15 +160,17 @@ class LauncherOnScreen(unittest.TestCase):
         shutil.copy(CLIENT, os.path.join(self.folder, "GameClient.exe"))
         pointer_to(*POINTER_REST)
         self.client = self.start([WINE_RUN, "GameClient.exe"])
-        # Both made and laid over each other: while the frame is created the
-        # page dialog shows a moment at its template's size.
-        windows = wait_until(lambda: (lambda w: len(w) >= 2 and len({p[1:] for p in w}) == 1 and w)(x_windows(TITLE)),
-                             60)
-        self.assertTrue(windows, "the launcher's frame and page dialog never appeared on the display, one over the other")
+        # The frame's first X window, made before the frame became layered
+        # and of its dialog template's size, can linger a moment elsewhere.
+        windows = wait_until(lambda: len(x_windows(TITLE)) >= 2 and self.common_geometry() and x_windows(TITLE), 120)
+        self.assertTrue(windows, f"the launcher's frame and page dialog never showed in one place: {x_windows(TITLE)}")
         self.origin = self.launcher_origin()
         # The frame's picture on screen: the launcher has been shown and drawn.
-        self.assertTrue(wait_until(lambda: Screen().at(*self.point(SEE_THROUGH[0])) == PICTURE, 30),
+        self.assertTrue(wait_until(lambda: Screen().at(*self.point(SEE_THROUGH[0])) == PICTURE, 90),
                         "the launcher's picture never appeared on the display")
+        # And its buttons: the lane on a loaded machine takes up to a minute
+        # more to show the page dialog, and shows it more than once on the way.
+        self.assert_launcher_shown("at start-up", 120)
 
     def start(self, command):
         process = subprocess.Popen(command, cwd=self.folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -183,6 +187,11 @@ class LauncherOnScreen(unittest.TestCase):
             process.wait(30)
         self.addCleanup(stop)
         return process
+
+    @staticmethod
+    def common_geometry():
+        """Whether frame and page dialog have one place and one size."""
+        return len({(x, y, w, h) for _, x, y, w, h in x_windows(TITLE)}) == 1
 
     @staticmethod
     def common_place():
@@ -202,7 +211,7 @@ class LauncherOnScreen(unittest.TestCase):
     def point(self, offset):
         return self.origin[0] + px(offset[0]), self.origin[1] + px(offset[1])
 
-    def assert_launcher_shown(self, when):
+    def assert_launcher_shown(self, when, seconds=60):
         """Every button shows its resting picture at its centre, and the
         frame's picture shows through the see-through points."""
         expected = {button_centre(self.origin, b): b["looks"][0] for b in BUTTONS}
@@ -212,7 +221,7 @@ class LauncherOnScreen(unittest.TestCase):
         def seen():
             screen = Screen()
             return {p: screen.at(*p) for p in expected}
-        last = wait_until(lambda: (lambda s: s if s == expected else None)(seen()), 10)
+        last = wait_until(lambda: (lambda s: s if s == expected else None)(seen()), seconds)
         if last is None:
             last = seen()
         self.assertEqual(last, expected, f"{when}: the screen at each button centre and see-through point")
@@ -261,6 +270,62 @@ class LauncherOnScreen(unittest.TestCase):
         self.assertEqual(moved, (self.origin[0] + shift[0], self.origin[1] + shift[1]))
         self.origin = moved
         self.assert_launcher_shown("after the drag")
+
+    def test_a_question_of_the_page_stays_over_it_when_the_frame_is_activated_again(self):
+        # The close button asks first, in a message box the page dialog owns
+        # and that keeps it disabled, as a page's alert() does: the player
+        # can still click the frame, which takes the activation.
+        click_at(*button_centre(self.origin, BUTTONS[2]))
+
+        def settled_box():
+            # Made at one size and then fitted to its text: read twice.
+            first = x_windows(QUESTION_TITLE)
+            time.sleep(0.5)
+            return len(first) == 1 and first == x_windows(QUESTION_TITLE) and first
+        boxes = wait_until(settled_box, 60)
+        self.assertTrue(boxes, "the close button's question never appeared on the display")
+        _, x, y, width, height = boxes[0]
+        # Points inside the box, away from its edges and below its caption
+        # (whose colour follows the activation, which the frame takes), and
+        # how the box shows there.
+        probes = [(x + width * fx // 4, y + height * fy // 8) for fx in (1, 2, 3) for fy in (4, 5, 6)]
+        pointer_to(*POINTER_REST)
+
+        def box_seen():
+            screen = Screen()
+            return {p: screen.at(*p) for p in probes}
+
+        def box_drawn():
+            # Drawn, over the launcher, and the same a moment later.
+            first = box_seen()
+            time.sleep(0.5)
+            drawn = first[(x + width // 2, y + height // 2)] not in (PICTURE, (0, 0, 0))
+            return drawn and first == box_seen() and first
+        box_look = wait_until(box_drawn, 60)
+        self.assertTrue(box_look, "the question does not show over the launcher")
+
+        click_at(*self.point(SEE_THROUGH[0]))
+        time.sleep(1.0)
+        pointer_to(*POINTER_REST)
+        seen = wait_until(lambda: (lambda s: s if s == box_look else None)(box_seen()), 60) or box_seen()
+        self.assertEqual(seen, box_look, "the question after the frame was activated again")
+        ours = [window for window, *_ in x_windows(TITLE) + x_windows(QUESTION_TITLE)]
+        stacked = [window for window in (line.split()[0] for line in window_tree() if '"' in line) if window in ours]
+        self.assertEqual(stacked[0], boxes[0][0], "the question is not the topmost of the launcher's X windows")
+        # The buttons outside the box show too: the page dialog is back over the frame.
+        first_button = button_centre(self.origin, BUTTONS[0])
+        self.assertTrue(wait_until(lambda: Screen().at(*first_button) == BUTTONS[0]["looks"][0], 60),
+                        "the page dialog's buttons beside the question are gone")
+
+        # Answered (its caption clicked, Escape: Cancel), the question goes,
+        # and the launcher is whole and stays.
+        click_at(x + width // 2, y + 6)
+        time.sleep(0.5)
+        run("xdotool", "key", "Escape")
+        self.assertTrue(wait_until(lambda: not x_windows(QUESTION_TITLE), 30), "the question did not close")
+        self.assert_launcher_shown("after the question was answered")
+        self.assertIsNone(self.client.poll(), "the launcher ended although the question was cancelled")
+
 
 if __name__ == "__main__":
     if len(sys.argv) < 2:
