@@ -32,6 +32,9 @@ SANITIZER_CGPACK = os.path.join(ROOT, "build", "native", "cgpack")
 LAUNCHER_CONTROL = 0
 GAME_CONTROL = 170
 TIMEOUT_MS = 60000
+# A prefix of scripts/wine-prefix whose display has 144 DPI (150 %).
+SCALED_DPI = 144
+SCALED_PREFIX = os.path.join(ROOT, "build", "wineprefix-dpi%d" % SCALED_DPI)
 
 
 def make_package(folder, port, game):
@@ -81,13 +84,15 @@ def start_silent_service(port):
     return listener
 
 
-def probe(folder, program, control):
-    """(milliseconds to the window, peak working set KiB) of one start."""
+def probe(folder, program, control, prefix=None):
+    """(milliseconds to the window, peak working set KiB) of one start, in
+    the project's prefix or in `prefix`."""
+    environment = dict(os.environ, WINEPREFIX=prefix) if prefix else None
     # Files, not pipes: Wine's own background processes inherit the output
     # handles and would hold a pipe open long after the probe has ended.
     with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
         status = subprocess.run(["wine", "bench_start.exe", str(control), str(TIMEOUT_MS), program], cwd=folder,
-                                stdout=out, stderr=err).returncode
+                                stdout=out, stderr=err, env=environment).returncode
         out.seek(0)
         err.seek(0)
         fields = out.read().split()
@@ -116,6 +121,18 @@ def silent_runs(healthy, silent, runs):
     for _ in range(runs):
         samples[0].append(probe(healthy, "GameClient.exe", GAME_CONTROL))
         samples[1].append(probe(silent, "GameClient.exe", GAME_CONTROL))
+    return samples
+
+
+def scaled_runs(folder, control, runs):
+    """Alternating starts of the client on a display at 96 DPI and at
+    SCALED_DPI: what drawing every picture at the display's scale costs."""
+    probe(folder, "GameClient.exe", control)
+    probe(folder, "GameClient.exe", control, SCALED_PREFIX)
+    samples = ([], [])
+    for _ in range(runs):
+        samples[0].append(probe(folder, "GameClient.exe", control))
+        samples[1].append(probe(folder, "GameClient.exe", control, SCALED_PREFIX))
     return samples
 
 
@@ -153,7 +170,8 @@ def cgpack_checks(runs):
 
 
 def verdict(ratio, target):
-    return "%.2f (target ≤ %.1f: %s)" % (ratio, target, "holds" if ratio <= target else "missed")
+    shown = ("%.1f" if round(target, 1) == target else "%.2f") % target
+    return "%.2f (target ≤ %s: %s)" % (ratio, shown, "holds" if ratio <= target else "missed")
 
 
 def main():
@@ -172,6 +190,8 @@ def main():
     service = start_service(options.port)
     silent = start_silent_service(options.port + 1)
     subprocess.run(["wineserver", "-p"], check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-p"], check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   env=dict(os.environ, WINEPREFIX=SCALED_PREFIX))
     try:
         print("bench: %d launcher start-ups beside the floor" % options.runs, file=sys.stderr)
         launcher, floor_l, platform_l = startup_runs(os.path.join(WORK, "launcher"), LAUNCHER_CONTROL, options.runs)
@@ -181,11 +201,16 @@ def main():
               % options.runs, file=sys.stderr)
         healthy_s, silent_s = silent_runs(os.path.join(WORK, "game"), os.path.join(WORK, "game-silent"),
                                           options.runs)
+        print("bench: %d launcher and game-window start-ups at %d DPI beside 96 DPI" % (options.runs, SCALED_DPI),
+              file=sys.stderr)
+        launcher_96, launcher_scaled = scaled_runs(os.path.join(WORK, "launcher"), LAUNCHER_CONTROL, options.runs)
+        game_96, game_scaled = scaled_runs(os.path.join(WORK, "game"), GAME_CONTROL, options.runs)
     finally:
         silent.close()
         service.terminate()
         service.wait()
         subprocess.run(["wineserver", "-k"], check=False)
+        subprocess.run(["wineserver", "-k"], check=False, env=dict(os.environ, WINEPREFIX=SCALED_PREFIX))
 
     print("bench: the package reader", file=sys.stderr)
     reader = package_reader()
@@ -212,6 +237,11 @@ def main():
         return ("| … with a platform service that never answers, beside a healthy one (median of %d) "
                 "| %.0f ms | %.0f ms | %s |" % (len(silent), s_, h, verdict(s_ / h, 1.2)))
 
+    def scaled_row(what, scaled, normal):
+        s_, n = median(scaled, 0), median(normal, 0)
+        return ("| start-up to the %s at %d DPI (150 %%), beside 96 DPI (median of %d) | %.0f ms | %.0f ms | %s |"
+                % (what, SCALED_DPI, len(scaled), s_, n, verdict(s_ / n, 1.15)))
+
     def memory_row(what, client, floor):
         c, f = median(client, 1), median(floor, 1)
         return "| peak working set at the %s | %.1f MB | %.1f MB | %.2f |" % (what, c / 1024, f / 1024, c / f)
@@ -229,6 +259,8 @@ def main():
         startup_row("game window", game, floor_g, 1.5),
         platform_row(platform_g, floor_g),
         silent_row(silent_s, healthy_s),
+        scaled_row("launcher window", launcher_scaled, launcher_96),
+        scaled_row("game window", game_scaled, game_96),
         memory_row("launcher window", launcher, floor_l),
         memory_row("game window", game, floor_g),
         "| build/win32/GameClient.exe | %d bytes | 1,500,000 bytes | %s; %s |" % (

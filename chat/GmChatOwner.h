@@ -4,6 +4,7 @@
 // operations the chat page's calls and the close button lead to.
 #include "config/ConfigStore.h"
 #include "game/GameDialogCallback.h"
+#include "skin/DisplayScale.h"
 
 class CxSkinButton;
 
@@ -15,6 +16,8 @@ public:
     virtual int ChatPageWidth() const noexcept = 0;
     virtual int ChatPageHeight() const noexcept = 0;
     virtual int ChatBorder() const noexcept = 0;
+    // The scale the owner, and so its GM button, is drawn at.
+    virtual skin::DisplayScale Scale() const noexcept = 0;
     virtual CxSkinButton* FindButtonByType(int type) const noexcept = 0;
     virtual void RelayoutChildren() = 0;
     virtual void StartBlink() = 0;

@@ -2,19 +2,20 @@
 
 #include <string>
 
+#include "framework/Dpi.h"
 #include "framework/Gdi.h"
 #include "framework/Text.h"
 #include "framework/TextFont.h"
-#include "skin/CutSubBitmap.h"
 
 namespace {
 
 constexpr COLORREF kBackground = 0x000B0752;
 constexpr COLORREF kBorder = 0x002F6F8B;
 constexpr COLORREF kControlText = 0x0042A7C8;
-constexpr int kTopBand = 26;
 constexpr int kGmButtonType = 14;
 constexpr UINT kChatLookupAnswer = WM_APP + 0x130;
+
+RECT ToRect(const game::Rect& r) noexcept { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 const wchar_t* ChatWindowClass() noexcept {
     static const wchar_t kName[] = L"GameClient.GmChat";
@@ -72,6 +73,7 @@ LRESULT CGmChatWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // The whole surface drags the window.
             Default();
             return HTCAPTION;
+        case framework::kDpiChangedMessage: return OnDpiChanged(wParam, lParam);
         case kChatLookupAnswer:
             OnChatLookupAnswer();
             return 0;
@@ -90,47 +92,75 @@ LRESULT CGmChatWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CGmChatWnd::OnCreate() {
     if (Default() == -1) return -1;
-    framework::CImage style;
-    if (!m_pOwner->Config().LoadPackageImage("config/style.png", style)) return 0;
-    if (!CreateCloseButton(style)) return 0;
+    m_scale = skin::DisplayScale(framework::WindowDpi(Hwnd()));
+    if (!m_pOwner->Config().LoadPackageImage("config/style.png", m_style.One())) return 0;
+    if (m_scale.PrefersDoublePictures()) {
+        m_pOwner->Config().LoadOptionalPackageImage("config/style@2x.png", m_style.Double());
+        m_style.DropUnfitDouble();
+    }
+    if (!CreateCloseButton()) return 0;
     if (!CreateBrowser()) return 0;
     StartChatLookup();
     return 0;
 }
 
-bool CGmChatWnd::CreateCloseButton(const framework::CImage& style) {
+game::ChatGeometry CGmChatWnd::Geometry() const noexcept {
+    const auto& buttons = m_pOwner->Config().GameButtons();
+    const auto& pics = m_pOwner->Config().GamePics();
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!buttons.empty() && buttons[0].image >= 1 && buttons[0].image <= static_cast<int>(pics.size())) {
+        x = buttons[0].x;
+        y = buttons[0].y;
+        width = pics[buttons[0].image - 1].width;
+        height = pics[buttons[0].image - 1].height;
+    }
+    return game::ScaledChatGeometry(m_scale, m_pOwner->ChatPageWidth(), m_pOwner->ChatPageHeight(),
+                                    m_pOwner->ChatBorder(), x, y, width, height);
+}
+
+SIZE CGmChatWnd::WindowSize() const noexcept {
+    const game::ChatGeometry geometry = Geometry();
+    return SIZE{geometry.width, geometry.height};
+}
+
+bool CGmChatWnd::CreateCloseButton() {
     const auto& buttons = m_pOwner->Config().GameButtons();
     const auto& pics = m_pOwner->Config().GamePics();
     // Without a first button entry naming a picture the window has no close
     // button; its page still loads.
     if (buttons.empty() || buttons[0].image < 1 || buttons[0].image > static_cast<int>(pics.size())) return true;
     const config::GameButtonEntry& gb = buttons[0];
-    const config::GamePicEntry& pic = pics[gb.image - 1];
-    const int border = m_pOwner->ChatBorder();
-    const int x = m_pOwner->ChatPageWidth() + gb.x - border / 2;
-    const int y = border / 2 + gb.y;
     m_pCloseButton = std::make_unique<CxSkinButton>();
-    if (!m_pCloseButton->Create(framework::Wide(gb.title).c_str(), WS_CHILD | WS_VISIBLE, RECT{x, y, x + pic.width, y + pic.height}, Hwnd(),
+    if (!m_pCloseButton->Create(framework::Wide(gb.title).c_str(), WS_CHILD | WS_VISIBLE, ToRect(Geometry().closeButton), Hwnd(),
                                 180 + static_cast<UINT>(gb.type))) {
         m_pCloseButton.reset();
         return false;
     }
-    HBITMAP pictures[3];
-    for (int i = 0; i < 3; ++i) {
-        pictures[i] = CutSubBitmap(style.Get(), pic.x, pic.y + i * (pic.height + pic.interval), pic.width, pic.height);
-    }
     m_pCloseButton->SetTag(static_cast<std::uint8_t>(gb.type));
     m_pCloseButton->SetCaptionCodePage(m_pOwner->Config().Global().codepage);
-    m_pCloseButton->SetStateImages(pictures[0], pictures[1], pictures[2], 0);
+    ScaleCloseButton(Geometry());
     return true;
 }
 
+void CGmChatWnd::ScaleCloseButton(const game::ChatGeometry& geometry) {
+    if (!m_pCloseButton) return;
+    const config::GameButtonEntry& gb = m_pOwner->Config().GameButtons()[0];
+    const config::GamePicEntry& pic = m_pOwner->Config().GamePics()[gb.image - 1];
+    const game::Rect at = geometry.closeButton;
+    HBITMAP pictures[3];
+    for (int i = 0; i < 3; ++i) {
+        const int top = pic.y + i * (pic.height + pic.interval);
+        pictures[i] = m_style.Cut(m_scale, {pic.x, top, pic.x + pic.width, top + pic.height}, at.Width(), at.Height(),
+                                  skin::PictureUse::Opaque);
+    }
+    m_pCloseButton->SetStateImages(pictures[0], pictures[1], pictures[2], 0);
+    m_pCloseButton->SetDisplayDpi(m_scale.Dpi());
+}
+
 bool CGmChatWnd::CreateBrowser() {
-    const int width = m_pOwner->ChatPageWidth();
-    const int height = m_pOwner->ChatPageHeight();
-    const int border = m_pOwner->ChatBorder();
-    m_browserRect = RECT{border / 2, border / 2 + kTopBand, width + 2, height + 28};
+    m_browserRect = ToRect(Geometry().browser);
     m_pBrowser = std::make_unique<CWebBrowserEx>();
+    m_pBrowser->SetDisplayDpi(m_scale.Dpi());
     if (!m_pBrowser->Create(L"", 0x50001000, m_browserRect, Hwnd(), kBrowserId)) {
         m_pBrowser.reset();
         return false;
@@ -162,13 +192,41 @@ void CGmChatWnd::LoadChatPage(const std::u16string& chatUrl) {
     m_pBrowser->Navigate(chatUrl);
 }
 
+// Moved to a monitor of another scale: laid out again at the rectangle the
+// system suggests.
+LRESULT CGmChatWnd::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
+    m_scale = skin::DisplayScale(framework::DpiOfMessage(wParam));
+    if (m_scale.PrefersDoublePictures() && m_style.Double().IsNull() && !m_style.One().IsNull()) {
+        m_pOwner->Config().LoadOptionalPackageImage("config/style@2x.png", m_style.Double());
+        m_style.DropUnfitDouble();
+    }
+    const game::ChatGeometry geometry = Geometry();
+    if (const RECT* suggested = framework::SuggestedRect(lParam)) {
+        ::SetWindowPos(Hwnd(), nullptr, suggested->left, suggested->top, geometry.width, geometry.height,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (m_pCloseButton) {
+        const game::Rect at = geometry.closeButton;
+        ::MoveWindow(m_pCloseButton->Hwnd(), at.left, at.top, at.Width(), at.Height(), FALSE);
+        ScaleCloseButton(geometry);
+    }
+    if (m_pBrowser) {
+        m_browserRect = ToRect(geometry.browser);
+        ::MoveWindow(m_pBrowser->Hwnd(), m_browserRect.left, m_browserRect.top, m_browserRect.right - m_browserRect.left,
+                     m_browserRect.bottom - m_browserRect.top, TRUE);
+        m_pBrowser->SetDisplayDpi(m_scale.Dpi());
+    }
+    ::InvalidateRect(Hwnd(), nullptr, TRUE);
+    return 0;
+}
+
 void CGmChatWnd::OnPaint() {
     framework::PaintScope paint(Hwnd());
     RECT client{};
     ::GetClientRect(Hwnd(), &client);
     framework::UniqueBrush background(::CreateSolidBrush(kBackground));
     ::FillRect(paint.Dc(), &client, background.Get());
-    framework::UniquePen pen(::CreatePen(PS_SOLID, 4, kBorder));
+    framework::UniquePen pen(::CreatePen(PS_SOLID, m_scale.Px(4), kBorder));
     {
         framework::SelectScope select(paint.Dc(), pen.Get());
         const POINT lines[4][2] = {{{0, 0}, {client.right, 0}},
@@ -180,20 +238,22 @@ void CGmChatWnd::OnPaint() {
             ::LineTo(paint.Dc(), line[1].x, line[1].y);
         }
     }
-    DrawChatTitle(paint.Dc());
+    DrawChatTitle();
 }
 
-void CGmChatWnd::DrawChatTitle(HDC) {
+void CGmChatWnd::DrawChatTitle() {
     wchar_t title[256] = L"";
     ::GetWindowTextW(Hwnd(), title, 256);
     LOGFONTW description = framework::PackageGuiFont(m_pOwner->Config().Global().codepage);
     description.lfWeight = FW_BOLD;
+    description.lfHeight = m_scale.FontHeight(description.lfHeight, framework::SystemDpi());
     framework::UniqueFont font(::CreateFontIndirectW(&description));
     framework::WindowDc dc(Hwnd());
     framework::SelectScope select(dc.Get(), font.Get());
     ::SetBkMode(dc.Get(), TRANSPARENT);
     ::SetTextColor(dc.Get(), static_cast<COLORREF>(m_pOwner->Config().Global().titleColor));
-    ::TextOutW(dc.Get(), 10, 10, title, lstrlenW(title));
+    const game::Point at = Geometry().title;
+    ::TextOutW(dc.Get(), at.x, at.y, title, lstrlenW(title));
 }
 
 LRESULT CGmChatWnd::OnCtlColor(HDC dc) {
@@ -248,7 +308,8 @@ void CGmChatWnd::OnGsName(DISPPARAMS* params) {
         TEXTMETRICW metrics{};
         if (::GetTextMetricsW(dc.Get(), &metrics)) maxCharWidth = metrics.tmMaxCharWidth;
     }
-    const int textWidth = maxCharWidth * static_cast<int>(::SysStringLen(arg.bstrVal));
+    // The entry counts in the package's units; the button is measured in pixels.
+    const int textWidth = m_pOwner->Scale().Units(maxCharWidth * static_cast<int>(::SysStringLen(arg.bstrVal)));
     auto& entries = m_pOwner->Config().GameButtons();
     const int index = button->GetEntryIndex();
     if (index >= 0 && index < static_cast<int>(entries.size())) {

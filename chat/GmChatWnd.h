@@ -13,6 +13,9 @@
 #include "framework/Image.h"
 #include "game/GameDialogCallback.h"
 #include "game/LookupRunner.h"
+#include "game/ScaledLayout.h"
+#include "skin/DisplayScale.h"
+#include "skin/ScaledBitmap.h"
 #include "skin/SkinButton.h"
 #include "web/WebBrowser.h"
 #include "web/WebPage.h"
@@ -39,6 +42,8 @@ public:
     CxSkinButton* CloseButton() const noexcept { return m_pCloseButton.get(); }
     CWebPage& Page() noexcept { return m_page; }
     const RECT& BrowserRect() const noexcept { return m_browserRect; }
+    // The window's size at the scale it lays itself out at.
+    SIZE WindowSize() const noexcept;
     // The chat lookup has ended and its answer, if any, was taken.
     bool LookupDone() const noexcept { return m_lookup.Idle(); }
 
@@ -48,13 +53,17 @@ protected:
 
 private:
     LRESULT OnCreate();
-    bool CreateCloseButton(const framework::CImage& style);
+    bool CreateCloseButton();
     bool CreateBrowser();
+    // The geometry at m_scale, with the close button of the first game button entry.
+    game::ChatGeometry Geometry() const noexcept;
+    void ScaleCloseButton(const game::ChatGeometry& geometry);
+    LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
     void StartChatLookup();
     void OnChatLookupAnswer();
     void LoadChatPage(const std::u16string& chatUrl);
     void OnPaint();
-    void DrawChatTitle(HDC dc);
+    void DrawChatTitle();
     LRESULT OnCtlColor(HDC dc);
     void OnGsName(DISPPARAMS* params);
 
@@ -66,5 +75,7 @@ private:
     RECT m_browserRect{};
     bool m_enterPressed = false;
     framework::UniqueBrush m_black;
+    skin::DisplayScale m_scale;
+    skin::ScaledPictures m_style;
     game::LookupRunner m_lookup;
 };

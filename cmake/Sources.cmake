@@ -11,8 +11,11 @@ set(GC_CORE_SOURCES
   game/GameRules.cpp
   game/ScreenshotNaming.cpp
   game/SoundRules.cpp
+  game/ScaledLayout.cpp
   launcher/LauncherRules.cpp
+  skin/DisplayScale.cpp
   skin/FrameLayout.cpp
+  skin/PictureScale.cpp
   util/Ccommon.cpp
   util/Md5.cpp
   util/TextCodec.cpp
@@ -30,6 +33,7 @@ set(GC_WIN_SOURCES
   framework/ActiveX.cpp
   framework/Controls.cpp
   framework/Dialog.cpp
+  framework/Dpi.cpp
   framework/Http.cpp
   framework/Image.cpp
   framework/Shell.cpp
@@ -47,6 +51,7 @@ set(GC_WIN_SOURCES
   game/Screenshot.cpp
   launcher/LauncherDialogs.cpp
   skin/CutSubBitmap.cpp
+  skin/ScaledBitmap.cpp
   skin/SkinButton.cpp
   skin/StandardDialog.cpp
   skin/TranslucentDialog.cpp

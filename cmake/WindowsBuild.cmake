@@ -130,6 +130,30 @@ if(GC_WINDOWS_TESTS)
     set_property(TEST launcher_on_screen launcher_edges_composited game_on_desktop APPEND PROPERTY ENVIRONMENT
       "GC_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR}")
   endif()
+
+  # The windows at other display scales: the tests that read the scale from
+  # the display (Dpi*) again, each DPI in a Wine prefix of its own whose
+  # display has it (made on first use by scripts/wine-prefix or
+  # scripts/wine32-prefix), and the launcher on screen at the first of them.
+  set(GC_DPI_TESTS "120;144;192" CACHE STRING "display DPIs the scaled windows are tested at, besides 96")
+  foreach(dpi IN LISTS GC_DPI_TESTS)
+    set(dpi_environment "GC_DPI=${dpi}" "WINEPREFIX=${CMAKE_CURRENT_SOURCE_DIR}/build/wineprefix-dpi${dpi}"
+        "GC_WINE32_PREFIX=${CMAKE_CURRENT_SOURCE_DIR}/build/wine32prefix-dpi${dpi}")
+    add_test(NAME win_tests_dpi${dpi} COMMAND win_tests --gtest_filter=Dpi*)
+    set_tests_properties(win_tests_dpi${dpi} PROPERTIES TIMEOUT 600 ENVIRONMENT "${dpi_environment}")
+    if(GC_CLIENT_UNDER_TEST)
+      set_property(TEST win_tests_dpi${dpi} APPEND PROPERTY ENVIRONMENT "GC_CLIENT_EXE=${client}")
+    endif()
+    if(dpi EQUAL 144)
+      add_test(NAME launcher_on_screen_dpi${dpi}
+        COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/screen/launcher_on_screen.py ${on_screen_client})
+      set_tests_properties(launcher_on_screen_dpi${dpi} PROPERTIES TIMEOUT 900 ENVIRONMENT "${dpi_environment}")
+      if(CMAKE_CROSSCOMPILING_EMULATOR)
+        set_property(TEST launcher_on_screen_dpi${dpi} APPEND PROPERTY ENVIRONMENT
+                     "GC_WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR}")
+      endif()
+    endif()
+  endforeach()
 endif()
 
 # The start-up benchmark's own programs: the floor and the probe that times

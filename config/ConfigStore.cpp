@@ -110,6 +110,13 @@ bool ConfigStore::LoadPackageImage(const char* entryName, framework::CImage& ima
     return stream && SUCCEEDED(image.Load(stream.Get()));
 }
 
+bool ConfigStore::LoadOptionalPackageImage(const char* entryName, framework::CImage& image) {
+    std::vector<std::uint8_t> bytes;
+    if (m_archive.ReadEntry(entryName, bytes) != EntryStatus::Ok) return false;
+    const framework::ComPtr<IStream> stream = StreamOver(bytes);
+    return stream && SUCCEEDED(image.Load(stream.Get()));
+}
+
 bool ConfigStore::LoadPackageBitmap(const char* entryName, Gdiplus::Bitmap** bitmap) {
     *bitmap = nullptr;
     std::vector<std::uint8_t> bytes;

@@ -34,6 +34,9 @@ public:
     bool ParseSettings();
     // Decoding failures show no message: the window asking carries on without the picture.
     bool LoadPackageImage(const char* entryName, framework::CImage& image);
+    // A picture the package may leave out (the ones for twice the size):
+    // false, without a message, when it is missing or no picture.
+    bool LoadOptionalPackageImage(const char* entryName, framework::CImage& image);
     // A new GDI+ bitmap that the caller owns; false, after a message, when
     // the entry is missing or is no picture.
     bool LoadPackageBitmap(const char* entryName, Gdiplus::Bitmap** bitmap);

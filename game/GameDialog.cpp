@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "chat/GmChatWnd.h"
+#include "framework/Dpi.h"
 #include "framework/Text.h"
 #include "framework/TextFont.h"
 #include "framework/WinApp.h"
@@ -10,7 +11,6 @@
 #include "game/Lookups.h"
 #include "game/Screenshot.h"
 #include "game/ScreenshotNaming.h"
-#include "skin/CutSubBitmap.h"
 
 namespace {
 
@@ -77,6 +77,8 @@ void CGameDialog::SetGameUrl(std::u16string_view url) { m_gameUrl = config::FitF
 
 BOOL CGameDialog::OnInitDialog() {
     Dialog::OnInitDialog();
+    framework::KeepOwnLayoutOnDpiChange(Hwnd());
+    m_scale = skin::DisplayScale(framework::WindowDpi(Hwnd()));
     PrepareWindow();
     if (!LoadStyle()) return TRUE;
     ApplyServerKey();
@@ -88,7 +90,7 @@ BOOL CGameDialog::OnInitDialog() {
     if (m_soundState.PlayerMuted()) ShowSoundButtons();
     if (!CreateLogo()) return TRUE;
     const auto& g = m_config.Global();
-    m_titleRect = ToRect(game::TitleRect(g.titlex, g.titley, g.titleWidth, g.titleHeight));
+    m_titleRect = ToRect(game::ScaledRect(m_scale, game::TitleRect(g.titlex, g.titley, g.titleWidth, g.titleHeight)));
     m_titleColour = static_cast<COLORREF>(g.titleColor);
     ::SetWindowLongW(Hwnd(), GWL_EXSTYLE, ::GetWindowLongW(Hwnd(), GWL_EXSTYLE) | WS_EX_APPWINDOW);
     BindKeys();
@@ -104,20 +106,50 @@ void CGameDialog::PrepareWindow() {
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
 
-    LOGFONTW font = framework::PackageGuiFont(m_config.Global().codepage);
-    font.lfWeight = FW_BOLD;
-    m_titleFont.Reset(::CreateFontIndirectW(&font));
+    MakeTitleFont();
 
     const RECT wa = WorkArea();
     ::MoveWindow(Hwnd(), wa.left, wa.top, wa.right - wa.left, wa.bottom - wa.top, TRUE);
-    const auto& g = m_config.Global();
-    const game::Point minimum = game::MinimumSize(g.minGameWidth, g.minGameHeight, ToBox(wa));
-    m_minWidth = minimum.x;
-    m_minHeight = minimum.y;
-    ::SetWindowTextW(Hwnd(), framework::Wide(g.title).c_str());
+    UpdateMinimumSize();
+    ::SetWindowTextW(Hwnd(), framework::Wide(m_config.Global().title).c_str());
 }
 
-bool CGameDialog::LoadStyle() { return m_config.LoadPackageImage("config/style.png", m_style); }
+// The GUI font is made for the system's DPI; the window may be on a monitor
+// of another.
+void CGameDialog::MakeTitleFont() {
+    LOGFONTW font = framework::PackageGuiFont(m_config.Global().codepage);
+    font.lfWeight = FW_BOLD;
+    font.lfHeight = m_scale.FontHeight(font.lfHeight, framework::SystemDpi());
+    m_titleFont.Reset(::CreateFontIndirectW(&font));
+}
+
+void CGameDialog::UpdateMinimumSize() {
+    const auto& g = m_config.Global();
+    const game::Point minimum =
+        game::MinimumSize(m_scale.Px(g.minGameWidth), m_scale.Px(g.minGameHeight), ToBox(WorkArea()));
+    m_minWidth = minimum.x;
+    m_minHeight = minimum.y;
+}
+
+bool CGameDialog::LoadStyle() {
+    if (!m_config.LoadPackageImage("config/style.png", m_style.One())) return false;
+    LoadDoublePictures();
+    return true;
+}
+
+// Read only where the scale uses them: at 100 % a package's double pictures
+// cost nothing.
+void CGameDialog::LoadDoublePictures() {
+    if (!m_scale.PrefersDoublePictures()) return;
+    if (m_style.Double().IsNull() && !m_style.One().IsNull()) {
+        m_config.LoadOptionalPackageImage("config/style@2x.png", m_style.Double());
+        m_style.DropUnfitDouble();
+    }
+    if (m_logoPictures.Double().IsNull() && !m_logoPictures.One().IsNull()) {
+        m_config.LoadOptionalPackageImage("config/logo@2x.png", m_logoPictures.Double());
+        m_logoPictures.DropUnfitDouble();
+    }
+}
 
 void CGameDialog::ApplyServerKey() { m_serverNumber = game::ApplyServerKey(m_gameUrl, m_config.Global()); }
 
@@ -156,7 +188,7 @@ void CGameDialog::TakeLookupAnswer(const game::LookupAnswer& answer) {
 
 void CGameDialog::RepaintTitleBand() {
     if (m_fullScreen) return;
-    const RECT name = ToRect(game::UserNameRect(m_anchorX, ToBox(m_titleRect)));
+    const RECT name = ToRect(game::ScaledUserNameRect(m_scale, m_anchorX, ToBox(m_titleRect)));
     RECT band{};
     ::UnionRect(&band, &m_titleRect, &name);
     ::InvalidateRect(Hwnd(), &band, TRUE);
@@ -184,12 +216,15 @@ void CGameDialog::ReportLookupFailure(const wchar_t* text) const {
 void CGameDialog::CutFramePieces() {
     const auto& pics = m_config.GamePics();
     const auto& edges = m_config.EdgeImages();
+    m_edges = {};
     for (int i = 0; i < 8; ++i) {
+        m_edgeBitmap[i].Reset();
         const int number = i < static_cast<int>(edges.size()) ? edges[i] : 0;
         // A piece whose number names no picture stays empty and takes no room.
         if (number < 1 || number > static_cast<int>(pics.size())) continue;
         const config::GamePicEntry& pic = pics[number - 1];
-        m_edgeBitmap[i].Reset(CutSubBitmap(m_style.Get(), pic.x, pic.y, pic.width, pic.height));
+        m_edgeBitmap[i].Reset(m_style.Cut(m_scale, {pic.x, pic.y, pic.x + pic.width, pic.y + pic.height},
+                                          m_scale.Px(pic.width), m_scale.Px(pic.height), skin::PictureUse::Opaque));
         if (!m_edgeBitmap[i]) continue;
         BITMAP info{};
         ::GetObjectW(m_edgeBitmap[i].Get(), sizeof info, &info);
@@ -201,6 +236,7 @@ void CGameDialog::CutFramePieces() {
 bool CGameDialog::CreateBrowser() {
     m_browserRect = ToRect(game::InitialBrowserRect(m_edges, ToBox(WorkArea())));
     m_browser = std::make_unique<CWebBrowserEx>();
+    m_browser->SetDisplayDpi(m_scale.Dpi());
     if (!m_browser->Create(L"", 0x50001000, m_browserRect, Hwnd(), kBrowserId)) return false;
     m_browser->put_Width(0);
     m_browser->put_Height(0);
@@ -213,12 +249,14 @@ bool CGameDialog::CreateBrowser() {
     return true;
 }
 
-bool CGameDialog::CutButtonPictures(HBITMAP source, const config::GamePicEntry& pic,
-                                    HBITMAP (&pictures)[3]) const {
+// Each state picture at the size the button has at the window's scale.
+bool CGameDialog::CutButtonPictures(const skin::ScaledPictures& source, const config::GamePicEntry& pic,
+                                    const game::ScaledBox& box, HBITMAP (&pictures)[3]) const {
     for (int i = 0; i < 3; ++i) {
         const game::Rect cut = game::ButtonStatePicture({pic.x, pic.y, pic.x + pic.width, pic.y + pic.height},
                                                         pic.interval, i);
-        pictures[i] = CutSubBitmap(source, cut.left, cut.top, cut.Width(), cut.Height());
+        pictures[i] = source.Cut(m_scale, {cut.left, cut.top, cut.right, cut.bottom}, box.width, box.height,
+                                 skin::PictureUse::Opaque);
     }
     return pictures[0] != nullptr;
 }
@@ -231,19 +269,21 @@ bool CGameDialog::CreateButtons() {
         const config::GameButtonEntry& entry = entries[k];
         if (entry.image < 1 || entry.image > static_cast<int>(pics.size())) continue;
         const config::GamePicEntry& pic = pics[entry.image - 1];
-        const game::Point at = game::InitialButtonPosition(entry.x, entry.y, entry.type, ToBox(wa));
+        const game::ScaledBox box = game::ScaledButton(m_scale, entry.x, entry.y, pic.width, pic.height);
+        const game::Point at = game::InitialButtonPosition(box.x, box.y, entry.type, ToBox(wa));
         if (entry.type == game::kLeftAnchoredType) {
             m_anchorX = at.x;
             m_anchorY = at.y;
         }
         auto button = std::make_unique<CxSkinButton>();
-        const RECT rect{at.x, at.y, at.x + pic.width, at.y + pic.height};
+        const RECT rect{at.x, at.y, at.x + box.width, at.y + box.height};
         if (!button->Create(framework::Wide(entry.title).c_str(), WS_CHILD | WS_VISIBLE, rect, Hwnd(),
                             kButtonIdBase + static_cast<UINT>(entry.type))) {
             return false;
         }
+        button->SetDisplayDpi(m_scale.Dpi());
         HBITMAP pictures[3];
-        CutButtonPictures(m_style.Get(), pic, pictures);
+        CutButtonPictures(m_style, pic, box, pictures);
         button->SetTag(static_cast<std::uint8_t>(entry.type));
         const bool stretched = entry.type == game::kLeftAnchoredType || entry.type == kGmButtonType;
         button->SetStateImages(pictures[0], pictures[1], pictures[2], stretched ? 1 : 0);
@@ -251,7 +291,7 @@ bool CGameDialog::CreateButtons() {
         if (entry.type == kCheckBoxType && !m_checkBox) {
             // The window has one check box, beside the first such button.
             m_checkBox = std::make_unique<framework::CButton>();
-            m_checkBox->Create(L"", 0x50000003, RECT{at.x - 20, at.y, at.x - 5, at.y + pic.height}, Hwnd(),
+            m_checkBox->Create(L"", 0x50000003, ToRect(game::ScaledCreatedCheckBox(m_scale, at, box.height)), Hwnd(),
                                kCheckBoxId);
         }
         if (entry.type == 1 || entry.type == kPageLinkType) button->SetLinkTarget(entry.url);
@@ -266,24 +306,47 @@ bool CGameDialog::CreateButtons() {
 }
 
 bool CGameDialog::CreateLogo() {
-    if (!m_config.LoadPackageImage("config/logo.png", m_logoImage)) return false;
-    const auto& g = m_config.Global();
-    const RECT rect{g.logx, g.logy, g.logx + m_logoImage.GetWidth(), g.logy + m_logoImage.GetHeight()};
-    if (!m_logo.Create(L"", 0x5000000E, rect, Hwnd(), kLogoId)) return false;
-    m_logo.SetBitmap(m_logoImage.Get());
+    if (!m_config.LoadPackageImage("config/logo.png", m_logoPictures.One())) return false;
+    LoadDoublePictures();
+    if (!m_logo.Create(L"", 0x5000000E, LogoRect(), Hwnd(), kLogoId)) return false;
+    ShowLogoPicture();
     return true;
+}
+
+RECT CGameDialog::LogoRect() const noexcept {
+    const auto& g = m_config.Global();
+    const framework::CImage& logo = m_logoPictures.One();
+    return ToRect(game::ScaledRect(m_scale, {g.logx, g.logy, g.logx + logo.GetWidth(), g.logy + logo.GetHeight()}));
+}
+
+void CGameDialog::ShowLogoPicture() {
+    if (m_scale.IsIdentity()) {
+        m_logo.SetBitmap(m_logoPictures.One().Get());
+        m_logoScaled.Reset();
+        return;
+    }
+    const RECT rect = LogoRect();
+    // The control shows the new picture before the old one goes.
+    framework::UniqueBitmap scaled(m_logoPictures.Whole(m_scale, rect.right - rect.left, rect.bottom - rect.top,
+                                                        skin::PictureUse::Translucent));
+    m_logo.SetBitmap(scaled.Get());
+    m_logoScaled = std::move(scaled);
 }
 
 void CGameDialog::BindKeys() { m_keyActions = game::BindKeys(m_config.GameButtons(), m_config.Menus()); }
 
 void CGameDialog::CreateChatWindow() {
     m_chatWnd = std::make_unique<CGmChatWnd>(*this);
-    const int width = m_chatPageWidth + m_chatBorder;
-    const int height = m_chatPageHeight + m_chatBorder + 26;
-    if (!m_chatWnd->Create(RECT{0, 0, width, height})) {
+    const game::ChatGeometry chat =
+        game::ScaledChatGeometry(m_scale, m_chatPageWidth, m_chatPageHeight, m_chatBorder, 0, 0, 0, 0);
+    if (!m_chatWnd->Create(RECT{0, 0, chat.width, chat.height})) {
         m_chatWnd.reset();
         return;
     }
+    // Laid out at its own scale, which on another monitor may not be ours.
+    const SIZE size = m_chatWnd->WindowSize();
+    const int width = size.cx;
+    const int height = size.cy;
     const game::Point at = game::ChatWindowPosition(ToBox(WorkArea()), width, height);
     ::MoveWindow(m_chatWnd->Hwnd(), at.x, at.y, width, height, FALSE);
 }
@@ -308,11 +371,12 @@ void CGameDialog::RelayoutChildren() {
         const int index = button->GetEntryIndex();
         if (index < 0 || index >= static_cast<int>(entries.size())) continue;
         const config::GameButtonEntry& entry = entries[index];
+        const game::ScaledBox scaled = game::ScaledButton(m_scale, entry.x, entry.y, entry.width, entry.height);
         const game::Point at =
-            game::ButtonPosition(entry.x, entry.y, entry.type, window.Width(), m_maximised, m_edges);
-        ::MoveWindow(button->Hwnd(), at.x, at.y, entry.width, entry.height, FALSE);
+            game::ButtonPosition(scaled.x, scaled.y, entry.type, window.Width(), m_maximised, m_edges);
+        ::MoveWindow(button->Hwnd(), at.x, at.y, scaled.width, scaled.height, FALSE);
         if (entry.type == kCheckBoxType && m_checkBox) {
-            const RECT box = ToRect(game::CheckBoxRect(at));
+            const RECT box = ToRect(game::ScaledCheckBoxRect(m_scale, at));
             ::MoveWindow(m_checkBox->Hwnd(), box.left, box.top, box.right - box.left, box.bottom - box.top, FALSE);
         }
     }
@@ -344,7 +408,8 @@ void CGameDialog::RestoreWindow() {
     m_maximised = false;
     if (!m_restoreRectValid) {
         const auto& g = m_config.Global();
-        m_restoreRect = ToRect(game::RestoreRect(ToBox(WorkArea()), g.minGameWidth, g.minGameHeight));
+        m_restoreRect =
+            ToRect(game::RestoreRect(ToBox(WorkArea()), m_scale.Px(g.minGameWidth), m_scale.Px(g.minGameHeight)));
         m_restoreRectValid = true;
     }
     ShowButtonOfType(10, false);
@@ -423,6 +488,7 @@ LRESULT CGameDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETCURSOR: return OnSetCursor(lParam);
         case WM_SIZING: return OnSizing(reinterpret_cast<RECT*>(lParam));
         case WM_SIZE: return OnSize();
+        case framework::kDpiChangedMessage: return OnDpiChanged(wParam, lParam);
         case WM_HOTKEY: return OnHotKey();
         case game::kTrayMessage: return OnTrayIcon(wParam, lParam);
         case kBlinkTick:
@@ -481,7 +547,7 @@ void CGameDialog::OnPaint() {
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, m_titleColour);
     framework::SelectScope font(dc, m_titleFont.Get());
-    RECT name = ToRect(game::UserNameRect(m_anchorX, ToBox(m_titleRect)));
+    RECT name = ToRect(game::ScaledUserNameRect(m_scale, m_anchorX, ToBox(m_titleRect)));
     const std::wstring userName = framework::Wide(m_userName);
     ::DrawTextW(dc, userName.c_str(), static_cast<int>(userName.size()), &name, DT_RIGHT | DT_VCENTER);
 }
@@ -528,6 +594,70 @@ LRESULT CGameDialog::OnSize() {
         if (m_browser) RepaintNow(m_browser->Hwnd());
     }
     return result;
+}
+
+// Moved to a monitor of another scale, or the display's scale changed: laid
+// out again at the new scale, normal-state windows at the rectangle the
+// system suggests. The other states cover the work area or the screen,
+// whatever the scale.
+LRESULT CGameDialog::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
+    const skin::DisplayScale scale(framework::DpiOfMessage(wParam));
+    const bool changed = scale.Dpi() != m_scale.Dpi();
+    m_scale = scale;
+    if (!m_initDone) return 0;
+    if (changed) ApplyScale();
+    if (m_fullScreen) return 0;
+    if (m_maximised) {
+        MaximiseToWorkArea();
+    } else if (const RECT* suggested = framework::SuggestedRect(lParam)) {
+        ::SetWindowPos(Hwnd(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RelayoutChildren();
+    return 0;
+}
+
+void CGameDialog::ApplyScale() {
+    MakeTitleFont();
+    UpdateMinimumSize();
+    LoadDoublePictures();
+    CutFramePieces();
+    // The restored size is the package's at the new scale.
+    m_restoreRectValid = false;
+    const auto& g = m_config.Global();
+    m_titleRect = ToRect(game::ScaledRect(m_scale, game::TitleRect(g.titlex, g.titley, g.titleWidth, g.titleHeight)));
+    const auto& entries = m_config.GameButtons();
+    const auto& pics = m_config.GamePics();
+    for (const auto& button : m_buttons) {
+        const int index = button->GetEntryIndex();
+        if (index < 0 || index >= static_cast<int>(entries.size())) continue;
+        const config::GameButtonEntry& entry = entries[index];
+        if (entry.image < 1 || entry.image > static_cast<int>(pics.size())) continue;
+        ScaleButton(*button, entry, pics[entry.image - 1]);
+    }
+    // Scaling gave the sound buttons their own pictures back.
+    if (m_soundState.PlayerMuted()) ShowSoundButtons();
+    if (m_logo.Hwnd() != nullptr) {
+        const RECT logo = LogoRect();
+        ::MoveWindow(m_logo.Hwnd(), logo.left, logo.top, logo.right - logo.left, logo.bottom - logo.top, FALSE);
+        ShowLogoPicture();
+    }
+    if (m_browser) m_browser->SetDisplayDpi(m_scale.Dpi());
+}
+
+void CGameDialog::ScaleButton(CxSkinButton& button, const config::GameButtonEntry& entry,
+                              const config::GamePicEntry& pic) {
+    const game::ScaledBox box = game::ScaledButton(m_scale, entry.x, entry.y, pic.width, pic.height);
+    if (entry.type == game::kLeftAnchoredType) {
+        const game::Point at = game::InitialButtonPosition(box.x, box.y, entry.type, ToBox(WorkArea()));
+        m_anchorX = at.x;
+        m_anchorY = at.y;
+    }
+    HBITMAP pictures[3];
+    CutButtonPictures(m_style, pic, box, pictures);
+    const bool stretched = entry.type == game::kLeftAnchoredType || entry.type == kGmButtonType;
+    button.SetStateImages(pictures[0], pictures[1], pictures[2], stretched ? 1 : 0);
+    button.SetDisplayDpi(m_scale.Dpi());
 }
 
 LRESULT CGameDialog::OnHotKey() {
@@ -709,7 +839,9 @@ void CGameDialog::SendMouseToPage(int kind, POINT screen, bool shift) {
                                        placement.rcNormalPosition.top, m_edges.h[1], m_edges.w[3], m_maximised,
                                        m_fullScreen);
     if (!point) return;
-    const std::string text = game::MouseCallText(kind, *point, shift);
+    // The page is zoomed to the window's scale and counts in its own pixels.
+    const game::PagePoint onPage{m_scale.Units(point->x), m_scale.Units(point->y)};
+    const std::string text = game::MouseCallText(kind, onPage, shift);
     CallPageClient(kind, text.substr(text.find(',') + 1));
     m_page.InvokeFunction(L"isReady");
 }
@@ -752,7 +884,7 @@ void CGameDialog::SetSoundOff(bool off) {
 // Each sound button shows the player's choice: `image` while the sound is
 // on, `muteImage` while it is off.
 void CGameDialog::ShowSoundButtons() {
-    if (m_style.IsNull()) return;
+    if (m_style.One().IsNull()) return;
     const auto& entries = m_config.GameButtons();
     const auto& pics = m_config.GamePics();
     auto isPicture = [&](int number) { return number >= 1 && number <= static_cast<int>(pics.size()); };
@@ -761,12 +893,15 @@ void CGameDialog::ShowSoundButtons() {
         const int index = button->GetEntryIndex();
         if (index < 0 || index >= static_cast<int>(entries.size())) continue;
         const config::GameButtonEntry& entry = entries[index];
+        if (!isPicture(entry.image)) continue;
         // A muteImage that names no picture leaves the button its own.
         int number = m_soundState.PlayerMuted() ? entry.muteImage : entry.image;
         if (!isPicture(number)) number = entry.image;
-        if (!isPicture(number)) continue;
+        // The button keeps the size its own picture gave it.
+        const config::GamePicEntry& own = pics[entry.image - 1];
+        const game::ScaledBox box = game::ScaledButton(m_scale, entry.x, entry.y, own.width, own.height);
         HBITMAP pictures[3];
-        if (!CutButtonPictures(m_style.Get(), pics[number - 1], pictures)) {
+        if (!CutButtonPictures(m_style, pics[number - 1], box, pictures)) {
             for (HBITMAP picture : pictures) {
                 if (picture != nullptr) ::DeleteObject(picture);
             }
@@ -784,7 +919,7 @@ void CGameDialog::TakeScreenshot() {
     RECT area{};
     ::GetWindowRect(m_browser->Hwnd(), &area);
     const std::wstring name =
-        game::SafeFileName(framework::AcpToWide(m_config.Global().title), framework::WinApp::AppName());
+        game::SafeFileName(framework::Wide(m_config.Global().title), framework::WinApp::AppName());
     const game::ScreenshotResult result = game::SaveScreenshot(area, name);
     ShowNotice(result.saved ? L"截图已保存：" + result.path : L"截图未能保存：" + game::DescribeFailure(result.error));
 }
@@ -816,10 +951,16 @@ bool CGameDialog::SetGmButtonPictures(bool swapped) {
     const auto& pics = m_config.GamePics();
     if (image < 1 || image > static_cast<int>(pics.size())) return false;
     // Read again from the package each time, as the blinking always has.
-    framework::CImage style;
-    if (!m_config.LoadPackageImage("config/style.png", style)) return false;
+    skin::ScaledPictures style;
+    if (!m_config.LoadPackageImage("config/style.png", style.One())) return false;
+    if (m_scale.PrefersDoublePictures()) {
+        m_config.LoadOptionalPackageImage("config/style@2x.png", style.Double());
+        style.DropUnfitDouble();
+    }
+    const config::GamePicEntry& pic = pics[image - 1];
     HBITMAP pictures[3];
-    CutButtonPictures(style.Get(), pics[image - 1], pictures);
+    CutButtonPictures(style, pic, game::ScaledButton(m_scale, entries[index].x, entries[index].y, pic.width, pic.height),
+                      pictures);
     if (swapped) {
         button->SetStateImages(pictures[2], pictures[1], pictures[0], 1);
     } else {

@@ -25,7 +25,10 @@
 #include "game/GameServices.h"
 #include "game/LookupRunner.h"
 #include "game/ProcessSound.h"
+#include "game/ScaledLayout.h"
 #include "game/SoundRules.h"
+#include "skin/DisplayScale.h"
+#include "skin/ScaledBitmap.h"
 #include "skin/SkinButton.h"
 #include "web/WebBrowser.h"
 #include "web/WebPage.h"
@@ -119,6 +122,8 @@ public:
     int ChatPageWidth() const noexcept override { return m_chatPageWidth; }
     int ChatPageHeight() const noexcept override { return m_chatPageHeight; }
     int ChatBorder() const noexcept override { return m_chatBorder; }
+    // The scale the window is drawn at: its DPI over 96.
+    skin::DisplayScale Scale() const noexcept override { return m_scale; }
     // Both account lookups have ended and their answers were taken.
     bool LookupsDone() const noexcept { return m_lookups.Idle(); }
 
@@ -144,12 +149,21 @@ private:
     bool CreateLogo();
     void BindKeys();
     void CreateChatWindow();
+    // Everything drawn from the package's units, again at m_scale.
+    void ApplyScale();
+    void MakeTitleFont();
+    void UpdateMinimumSize();
+    void LoadDoublePictures();
+    void ScaleButton(CxSkinButton& button, const config::GameButtonEntry& entry, const config::GamePicEntry& pic);
+    RECT LogoRect() const noexcept;
+    void ShowLogoPicture();
 
     void OnPaint();
     LRESULT OnHitTest(LPARAM lParam);
     LRESULT OnSetCursor(LPARAM lParam);
     LRESULT OnSizing(RECT* proposed);
     LRESULT OnSize();
+    LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnHotKey();
     LRESULT OnTrayIcon(WPARAM id, LPARAM mouseMessage);
     void OnDestroy();
@@ -170,7 +184,8 @@ private:
 
     void RunKeyAction(game::KeyAction action);
     void ShowButtonOfType(int type, bool show);
-    bool CutButtonPictures(HBITMAP source, const config::GamePicEntry& pic, HBITMAP (&pictures)[3]) const;
+    bool CutButtonPictures(const skin::ScaledPictures& source, const config::GamePicEntry& pic,
+                           const game::ScaledBox& box, HBITMAP (&pictures)[3]) const;
     bool SetGmButtonPictures(bool swapped);
     void RepaintNow(HWND hwnd) const noexcept;
     void ReportLookupFailure(const wchar_t* text) const;
@@ -189,7 +204,9 @@ private:
     framework::UniqueBitmap m_edgeBitmap[8];
     game::EdgeSizes m_edges{};
     framework::CStatic m_logo;
-    framework::CImage m_logoImage;
+    skin::ScaledPictures m_logoPictures;
+    // The logo at the window's scale, when that is not 100 %.
+    framework::UniqueBitmap m_logoScaled;
     std::vector<std::unique_ptr<CxSkinButton>> m_buttons;
     std::unique_ptr<framework::CButton> m_checkBox;
     std::unique_ptr<GameDialogCallback> m_external;
@@ -230,6 +247,7 @@ private:
     game::SoundState m_soundState;
     std::wstring m_notice;
     bool m_hotKeyRegistered = false;
-    framework::CImage m_style;
+    skin::ScaledPictures m_style;
+    skin::DisplayScale m_scale;
     game::TrayIcon m_tray;
 };

@@ -1,5 +1,6 @@
 #include "launcher/LauncherDialogs.h"
 
+#include "framework/Dpi.h"
 #include "framework/Text.h"
 #include "launcher/LauncherRules.h"
 
@@ -30,6 +31,7 @@ BOOL CLauncherStandardDlg::OnInitDialog() {
     CStandardDialog::OnInitDialog();
     framework::Window* frame = GetOwnerFrame();
     if (frame == nullptr) return FALSE;
+    m_scale = skin::DisplayScale(framework::WindowDpi(Hwnd()));
     const auto& g = m_config.Global();
     m_centerColour = static_cast<COLORREF>(g.loginCenterColor);
     const std::wstring title = framework::Wide(g.title);
@@ -44,22 +46,47 @@ BOOL CLauncherStandardDlg::OnInitDialog() {
                           : kind == launcher::LinkKind::Page ? CreatePage(link)
                                                              : true;
         if (!made) return FALSE;
+        if (kind == launcher::LinkKind::Button) m_buttonLinks.push_back(i);
+        if (kind == launcher::LinkKind::Page) m_pageLinks.push_back(i);
     }
     return TRUE;
 }
 
+// Every edge of a control scaled on its own: a button ending where the
+// picture ends still ends there.
+RECT CLauncherStandardDlg::ButtonRect(const config::LinkEntry& link, const framework::CImage& resting) const noexcept {
+    return ToRect(m_scale.Edges(launcher::LinkButtonBox(link.x, link.y, resting.GetWidth(), resting.GetHeight())));
+}
+
+RECT CLauncherStandardDlg::PageBox(const config::LinkEntry& link) const noexcept {
+    return ToRect(m_scale.Edges(launcher::LinkPageBox(link.x, link.y, link.width, link.height)));
+}
+
+HBITMAP CLauncherStandardDlg::ButtonPicture(int number, char state, skin::ScaledPictures& pictures, const RECT& rect) {
+    if (m_scale.IsIdentity()) return pictures.One().Detach();
+    if (m_scale.PrefersDoublePictures()) {
+        const std::string name = skin::DoublePictureName(launcher::LinkPictureName(number, state));
+        m_config.LoadOptionalPackageImage(name.c_str(), pictures.Double());
+        pictures.DropUnfitDouble();
+    }
+    // Their black is the dialog's transparency key, which must stay exact.
+    return pictures.Whole(m_scale, rect.right - rect.left, rect.bottom - rect.top, skin::PictureUse::ColourKeyed);
+}
+
 bool CLauncherStandardDlg::CreateButton(const config::LinkEntry& link, int number) {
-    framework::CImage normal;
-    if (!m_config.LoadPackageImage(launcher::LinkPictureName(number, 'n').c_str(), normal)) return false;
+    skin::ScaledPictures normal;
+    if (!m_config.LoadPackageImage(launcher::LinkPictureName(number, 'n').c_str(), normal.One())) return false;
     auto button = std::make_unique<CxSkinButton>();
-    const RECT rect = ToRect(launcher::LinkButtonBox(link.x, link.y, normal.GetWidth(), normal.GetHeight()));
+    const RECT rect = ButtonRect(link, normal.One());
     if (!button->Create(L"", WS_CHILD | WS_VISIBLE, rect, Hwnd(), kButtonIdBase + static_cast<UINT>(link.type))) {
         return false;
     }
-    framework::CImage pressed, hover;
-    if (!m_config.LoadPackageImage(launcher::LinkPictureName(number, 'd').c_str(), pressed)) return false;
-    if (!m_config.LoadPackageImage(launcher::LinkPictureName(number, 'o').c_str(), hover)) return false;
-    button->SetStateImages(normal.Detach(), pressed.Detach(), hover.Detach(), 0);
+    skin::ScaledPictures pressed, hover;
+    if (!m_config.LoadPackageImage(launcher::LinkPictureName(number, 'd').c_str(), pressed.One())) return false;
+    if (!m_config.LoadPackageImage(launcher::LinkPictureName(number, 'o').c_str(), hover.One())) return false;
+    button->SetDisplayDpi(m_scale.Dpi());
+    button->SetStateImages(ButtonPicture(number, 'n', normal, rect), ButtonPicture(number, 'd', pressed, rect),
+                           ButtonPicture(number, 'o', hover, rect), 0);
     button->SetLinkTarget(link.url);
     button->SetTag(static_cast<std::uint8_t>(link.type));
     m_buttons.push_back(std::move(button));
@@ -67,11 +94,12 @@ bool CLauncherStandardDlg::CreateButton(const config::LinkEntry& link, int numbe
 }
 
 bool CLauncherStandardDlg::CreatePage(const config::LinkEntry& link) {
-    const RECT rect = ToRect(launcher::LinkPageBox(link.x, link.y, link.width, link.height));
+    const RECT rect = PageBox(link);
     const UINT id = kFirstPageId + static_cast<UINT>(m_pages.size());
     m_pages.push_back(std::make_unique<CWebBrowserEx>());
     m_pageRect = rect;
     CWebBrowserEx& page = *m_pages.back();
+    page.SetDisplayDpi(m_scale.Dpi());
     if (!page.Create(L"", WS_CHILD | WS_VISIBLE, rect, Hwnd(), id)) return false;
     page.put_Width(0);
     page.put_Height(0);
@@ -132,6 +160,7 @@ HRESULT CLauncherStandardDlg::OnControlEvent(UINT controlId, DISPID dispid, DISP
 
 void CLauncherStandardDlg::RevealPages(const std::u16string& url) {
     if (!launcher::RevealsPage(url)) return;
+    m_pagesRevealed = true;
     for (const auto& page : m_pages) {
         page->put_Width(m_pageRect.right - m_pageRect.left);
         page->put_Height(m_pageRect.bottom - m_pageRect.top);
@@ -153,6 +182,42 @@ void CLauncherStandardDlg::CatchGamePage(DISPPARAMS* params) {
     OnOK();
 }
 
+void CLauncherStandardDlg::ApplyScale(const skin::DisplayScale& scale) {
+    if (scale.Dpi() == m_scale.Dpi()) return;
+    m_scale = scale;
+    const auto& links = m_config.Links();
+    for (std::size_t k = 0; k < m_buttons.size() && k < m_buttonLinks.size(); ++k) {
+        const std::size_t i = m_buttonLinks[k];
+        const int number = static_cast<int>(i) + 1;
+        skin::ScaledPictures normal, pressed, hover;
+        // The pictures were read at start-up; they are read the same way again.
+        if (!m_config.LoadOptionalPackageImage(launcher::LinkPictureName(number, 'n').c_str(), normal.One()) ||
+            !m_config.LoadOptionalPackageImage(launcher::LinkPictureName(number, 'd').c_str(), pressed.One()) ||
+            !m_config.LoadOptionalPackageImage(launcher::LinkPictureName(number, 'o').c_str(), hover.One())) {
+            continue;
+        }
+        const RECT rect = ButtonRect(links[i], normal.One());
+        CxSkinButton& button = *m_buttons[k];
+        ::MoveWindow(button.Hwnd(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FALSE);
+        button.SetDisplayDpi(m_scale.Dpi());
+        button.SetStateImages(ButtonPicture(number, 'n', normal, rect), ButtonPicture(number, 'd', pressed, rect),
+                              ButtonPicture(number, 'o', hover, rect), 0);
+    }
+    for (std::size_t k = 0; k < m_pages.size() && k < m_pageLinks.size(); ++k) {
+        m_pageRect = PageBox(links[m_pageLinks[k]]);
+        ::MoveWindow(m_pages[k]->Hwnd(), m_pageRect.left, m_pageRect.top, m_pageRect.right - m_pageRect.left,
+                     m_pageRect.bottom - m_pageRect.top, FALSE);
+        m_pages[k]->SetDisplayDpi(m_scale.Dpi());
+    }
+    if (m_pagesRevealed) {
+        for (const auto& page : m_pages) {
+            page->put_Width(m_pageRect.right - m_pageRect.left);
+            page->put_Height(m_pageRect.bottom - m_pageRect.top);
+        }
+    }
+    ::InvalidateRect(Hwnd(), nullptr, TRUE);
+}
+
 CLauncherTranslucentDlg::CLauncherTranslucentDlg(Gdiplus::Bitmap* background, std::u16string_view startUrl,
                                                  framework::Window* parent, config::ConfigStore& config,
                                                  GameUrlSink sink)
@@ -166,6 +231,10 @@ CStandardDialog* CLauncherTranslucentDlg::CreateCompanion() {
     m_pPage->SetHandoverText(m_startUrl);
     m_pPage->SetOwnerFrame(this);
     return m_pPage;
+}
+
+bool CLauncherTranslucentDlg::LoadDoublePicture(framework::CImage& picture) {
+    return m_config.LoadOptionalPackageImage("config/main1@2x.png", picture);
 }
 
 bool CLauncherTranslucentDlg::PreTranslateMessage(MSG* msg) {

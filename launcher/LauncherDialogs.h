@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "config/ConfigStore.h"
+#include "skin/DisplayScale.h"
+#include "skin/ScaledBitmap.h"
 #include "skin/SkinButton.h"
 #include "skin/StandardDialog.h"
 #include "skin/TranslucentDialog.h"
@@ -33,6 +35,8 @@ public:
     const std::vector<std::unique_ptr<CxSkinButton>>& Buttons() const noexcept { return m_buttons; }
     const std::vector<std::unique_ptr<CWebBrowserEx>>& Pages() const noexcept { return m_pages; }
     const RECT& PageRect() const noexcept { return m_pageRect; }
+    const skin::DisplayScale& Scale() const noexcept { return m_scale; }
+    void ApplyScale(const skin::DisplayScale& scale) override;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -43,6 +47,11 @@ protected:
 private:
     bool CreateButton(const config::LinkEntry& link, int number);
     bool CreatePage(const config::LinkEntry& link);
+    RECT ButtonRect(const config::LinkEntry& link, const framework::CImage& resting) const noexcept;
+    RECT PageBox(const config::LinkEntry& link) const noexcept;
+    // Button N's picture of one state at the scale, over width x height
+    // pixels; at 100 % the package's picture itself.
+    HBITMAP ButtonPicture(int number, char state, skin::ScaledPictures& pictures, const RECT& rect);
     void OnPaint();
     void OnMinimise();
     void OnCloseButton();
@@ -55,6 +64,11 @@ private:
     std::vector<std::unique_ptr<CxSkinButton>> m_buttons;
     std::vector<std::unique_ptr<CWebBrowserEx>> m_pages;
     RECT m_pageRect{};
+    skin::DisplayScale m_scale;
+    // The link entry each button and each page was made from, in order.
+    std::vector<std::size_t> m_buttonLinks;
+    std::vector<std::size_t> m_pageLinks;
+    bool m_pagesRevealed = false;
 };
 
 class CLauncherTranslucentDlg : public CTranslucentDialog {
@@ -71,6 +85,7 @@ public:
 protected:
     CStandardDialog* CreateCompanion() override;
     void OnBeforeFirstRender() override {}
+    bool LoadDoublePicture(framework::CImage& picture) override;
 
 private:
     CLauncherStandardDlg* m_pPage = nullptr;

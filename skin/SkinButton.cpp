@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <utility>
 
+#include "framework/Dpi.h"
 #include "framework/Shell.h"
 #include "framework/Text.h"
 #include "framework/TextFont.h"
+#include "skin/DisplayScale.h"
 
 namespace {
 
@@ -182,10 +184,13 @@ void CxSkinButton::DrawItem(const DRAWITEMSTRUCT& item) {
     std::wstring caption(static_cast<std::size_t>(::GetWindowTextLengthW(Hwnd())) + 1, L'\0');
     caption.resize(static_cast<std::size_t>(::GetWindowTextW(Hwnd(), caption.data(), static_cast<int>(caption.size()))));
 
+    // The menu font is made for the system's DPI; the button is drawn at its owner's.
+    const skin::DisplayScale scale(m_dpi != 0 ? m_dpi : framework::WindowDpi(Hwnd()));
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     framework::UniqueFont menuFont;
     if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        metrics.lfMenuFont.lfHeight = scale.FontHeight(metrics.lfMenuFont.lfHeight, framework::SystemDpi());
         const LOGFONTW font = framework::ForPackageText(metrics.lfMenuFont, m_captionCodePage);
         menuFont.Reset(::CreateFontIndirectW(&font));
     }
@@ -193,14 +198,14 @@ void CxSkinButton::DrawItem(const DRAWITEMSTRUCT& item) {
     const int oldBkMode = ::SetBkMode(dc, TRANSPARENT);
 
     const RECT& rect = item.rcItem;
-    RECT captionRect{rect.left + 2, rect.top, rect.right - 2, rect.bottom};
+    RECT captionRect{rect.left + scale.Px(2), rect.top, rect.right - scale.Px(2), rect.bottom};
     if ((item.itemState & ODS_SELECTED) != 0 || m_checked) {
         if (m_imgPressed) {
             DrawPicture(dc, m_imgPressed.Get(), rect);
         } else {
             FillButtonFace(dc, rect);
         }
-        ::OffsetRect(&captionRect, 1, 1);
+        ::OffsetRect(&captionRect, scale.Px(1), scale.Px(1));
     } else if (!m_imgNormal) {
         FillButtonFace(dc, rect);
     } else if (m_hovering && m_imgHover) {

@@ -40,6 +40,9 @@ public:
     void SetTag(std::uint8_t tag) noexcept { m_tag = tag; }
     std::uint8_t GetTag() const noexcept { return m_tag; }
     void SetEntryIndex(std::int32_t index) noexcept { m_entryIndex = index; }
+    // The DPI the owner lays the button out at, for its caption; until it
+    // is given, the button's own window's.
+    void SetDisplayDpi(int dpi) noexcept { m_dpi = dpi; }
     std::int32_t GetEntryIndex() const noexcept { return m_entryIndex; }
 
     const std::u16string& GetLinkTarget() const noexcept { return m_linkTarget; }
@@ -92,4 +95,5 @@ private:
     std::int16_t m_drawMode = 1;
     // Set by the owner right after creation.
     std::int32_t m_entryIndex = -1;
+    int m_dpi = 0;
 };

@@ -1,6 +1,7 @@
 #include "skin/StandardDialog.h"
 
 #include "config/LauncherConfig.h"
+#include "framework/Dpi.h"
 
 namespace {
 
@@ -30,11 +31,17 @@ void CStandardDialog::SetHandoverText(std::u16string_view text) { m_handoverText
 
 LRESULT CStandardDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CTLCOLORDLG) return OnCtlColorDialog();
+    // The frame beneath places and sizes this dialog; only the controls follow the new scale here.
+    if (message == framework::kDpiChangedMessage) {
+        ApplyScale(skin::DisplayScale(framework::DpiOfMessage(wParam)));
+        return 0;
+    }
     return Dialog::HandleMessage(message, wParam, lParam);
 }
 
 BOOL CStandardDialog::OnInitDialog() {
     Dialog::OnInitDialog();
+    framework::KeepOwnLayoutOnDpiChange(Hwnd());
     m_keyBrush.Reset(::CreateSolidBrush(m_keyColour));
     ::SetWindowLongW(Hwnd(), GWL_EXSTYLE, ::GetWindowLongW(Hwnd(), GWL_EXSTYLE) | WS_EX_LAYERED);
     SetColourKey(Hwnd(), m_keyColour);

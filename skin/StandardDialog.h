@@ -8,6 +8,7 @@
 
 #include "framework/Dialog.h"
 #include "framework/Gdi.h"
+#include "skin/DisplayScale.h"
 
 class CStandardDialog : public framework::Dialog {
 public:
@@ -24,6 +25,9 @@ public:
     void SetOwnerFrame(framework::Window* frame) noexcept { m_pOwnerFrame = frame; }
     framework::Window* GetOwnerFrame() const noexcept { return m_pOwnerFrame; }
     COLORREF KeyColour() const noexcept { return m_keyColour; }
+    // Lays the controls out again at `scale`; the frame it lies over gives
+    // it its place and size. Nothing to do without controls.
+    virtual void ApplyScale(const skin::DisplayScale&) {}
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -1,9 +1,12 @@
 #include "skin/TranslucentDialog.h"
 
+#include <cstdint>
 #include <cstring>
 
+#include "framework/Dpi.h"
 #include "framework/Gdi.h"
 #include "skin/FrameLayout.h"
+#include "skin/ScaledBitmap.h"
 #include "skin/WineStacking.h"
 
 namespace {
@@ -14,6 +17,36 @@ skin::Box WorkArea() noexcept {
     RECT wa{};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
     return {wa.left, wa.top, wa.right, wa.bottom};
+}
+
+// The picture's own pixels, straight alpha, whatever its format.
+skin::Picture PixelsOf(Gdiplus::Image& image) {
+    skin::Picture picture;
+    const int width = static_cast<int>(image.GetWidth());
+    const int height = static_cast<int>(image.GetHeight());
+    if (width <= 0 || height <= 0) return picture;
+    Gdiplus::Bitmap copy(width, height, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(&copy);
+        graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+        if (graphics.DrawImage(&image, 0, 0, width, height) != Gdiplus::Ok) return picture;
+    }
+    picture.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    Gdiplus::BitmapData data{};
+    data.Width = static_cast<UINT>(width);
+    data.Height = static_cast<UINT>(height);
+    data.Stride = width * 4;
+    data.PixelFormat = PixelFormat32bppARGB;
+    data.Scan0 = picture.pixels.data();
+    Gdiplus::Rect all(0, 0, width, height);
+    if (copy.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf, PixelFormat32bppARGB,
+                      &data) != Gdiplus::Ok) {
+        return skin::Picture{};
+    }
+    copy.UnlockBits(&data);
+    picture.width = width;
+    picture.height = height;
+    return picture;
 }
 
 }  // namespace
@@ -35,17 +68,45 @@ LRESULT CTranslucentDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lP
         case WM_MOVING: return OnMoving(reinterpret_cast<RECT*>(lParam));
         case WM_MOVE: return OnMove(lParam);
         case WM_SETFOCUS: return OnSetFocus();
+        case framework::kDpiChangedMessage: return OnDpiChanged(wParam, lParam);
         default: return Dialog::HandleMessage(message, wParam, lParam);
     }
 }
 
-LRESULT CTranslucentDialog::OnCreate() {
+SIZE CTranslucentDialog::PictureSize() const noexcept {
     const int width = m_pBackground ? static_cast<int>(m_pBackground->GetWidth()) : 0;
     const int height = m_pBackground ? static_cast<int>(m_pBackground->GetHeight()) : 0;
+    return SIZE{m_scale.Px(width), m_scale.Px(height)};
+}
+
+void CTranslucentDialog::PrepareScaledPicture() {
+    m_scaledPicture = skin::Picture{};
+    if (m_scale.IsIdentity() || !m_pBackground) return;
+    const SIZE size = PictureSize();
+    skin::Picture source;
+    framework::CImage twice;
+    if (m_scale.PrefersDoublePictures() && LoadDoublePicture(twice) &&
+        skin::IsDoubleOf(twice.GetWidth(), twice.GetHeight(), static_cast<int>(m_pBackground->GetWidth()),
+                         static_cast<int>(m_pBackground->GetHeight()))) {
+        source = skin::PictureOf(twice.Get());
+    } else {
+        source = PixelsOf(*m_pBackground);
+    }
+    m_scaledPicture = skin::ScalePicture(source, size.cx, size.cy, skin::PictureUse::Translucent);
+    skin::Premultiply(m_scaledPicture);
+}
+
+LRESULT CTranslucentDialog::OnCreate() {
+    m_scale = skin::DisplayScale(framework::WindowDpi(Hwnd()));
+    PrepareScaledPicture();
+    const SIZE size = PictureSize();
+    const int width = size.cx;
+    const int height = size.cy;
     // Centred by the size the window would have with its caption and border,
     // although both are taken away below.
     RECT frame{0, 0, width, height};
-    ::AdjustWindowRect(&frame, static_cast<DWORD>(::GetWindowLongW(Hwnd(), GWL_STYLE)), FALSE);
+    framework::AdjustWindowRectForDpi(frame, static_cast<DWORD>(::GetWindowLongW(Hwnd(), GWL_STYLE)), 0,
+                                      m_scale.Dpi());
     const skin::Offset at =
         skin::CentredFramePosition(WorkArea(), frame.right - frame.left, frame.bottom - frame.top);
 
@@ -65,6 +126,7 @@ LRESULT CTranslucentDialog::OnCreate() {
 
 BOOL CTranslucentDialog::OnInitDialog() {
     Dialog::OnInitDialog();
+    framework::KeepOwnLayoutOnDpiChange(Hwnd());
     m_blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     OnBeforeFirstRender();
     RenderLayered();
@@ -75,8 +137,9 @@ void CTranslucentDialog::RequestRender(framework::Window*) { RenderLayered(); }
 
 void CTranslucentDialog::RenderLayered() noexcept {
     if (!m_pBackground || Hwnd() == nullptr) return;
-    const int width = static_cast<int>(m_pBackground->GetWidth());
-    const int height = static_cast<int>(m_pBackground->GetHeight());
+    const bool scaled = !m_scaledPicture.Empty();
+    const int width = scaled ? m_scaledPicture.width : static_cast<int>(m_pBackground->GetWidth());
+    const int height = scaled ? m_scaledPicture.height : static_cast<int>(m_pBackground->GetHeight());
     const LONG exStyle = ::GetWindowLongW(Hwnd(), GWL_EXSTYLE);
     if ((exStyle & WS_EX_LAYERED) == 0) ::SetWindowLongW(Hwnd(), GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
 
@@ -101,7 +164,16 @@ void CTranslucentDialog::RenderLayered() noexcept {
     std::memset(bits, 0, info.bmiHeader.biSizeImage);
 
     framework::SelectScope select(memoryDc.Get(), bitmap.Get());
-    {
+    if (scaled) {
+        // Scaled and premultiplied already; the bitmap's rows go bottom-up.
+        auto* rows = static_cast<std::uint32_t*>(bits);
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(rows + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width),
+                        m_scaledPicture.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+                        static_cast<std::size_t>(width) * 4u);
+        }
+        ::GdiFlush();
+    } else {
         Gdiplus::Graphics graphics(memoryDc.Get());
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeNone);
         graphics.DrawImage(m_pBackground.get(), 0, 0, width, height);
@@ -142,6 +214,28 @@ LRESULT CTranslucentDialog::OnSetFocus() {
     const LRESULT result = Default();
     if (m_pCompanion) skin::RestackCompanionUnderWine(m_pCompanion->Hwnd());
     return result;
+}
+
+// Moved to a monitor of another scale: the picture at the new scale, at the
+// place the system suggests, and the companion laid out again over it.
+LRESULT CTranslucentDialog::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
+    const skin::DisplayScale scale(framework::DpiOfMessage(wParam));
+    if (scale.Dpi() != m_scale.Dpi()) {
+        m_scale = scale;
+        PrepareScaledPicture();
+    }
+    const SIZE size = PictureSize();
+    const RECT* suggested = framework::SuggestedRect(lParam);
+    RECT window{};
+    ::GetWindowRect(Hwnd(), &window);
+    const POINT at = suggested != nullptr ? POINT{suggested->left, suggested->top} : POINT{window.left, window.top};
+    ::SetWindowPos(Hwnd(), nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_pCompanion && m_pCompanion->Hwnd() != nullptr) {
+        m_pCompanion->ApplyScale(m_scale);
+        ::SetWindowPos(m_pCompanion->Hwnd(), nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RenderLayered();
+    return 0;
 }
 
 LRESULT CTranslucentDialog::OnMove(LPARAM position) {

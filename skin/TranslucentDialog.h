@@ -8,6 +8,9 @@
 
 #include "framework/Dialog.h"
 #include "framework/GdiPlus.h"
+#include "framework/Image.h"
+#include "skin/DisplayScale.h"
+#include "skin/PictureScale.h"
 #include "skin/StandardDialog.h"
 
 class IRenderListener {
@@ -27,12 +30,16 @@ public:
     void RequestRender(framework::Window* control) override;
 
     CStandardDialog* Companion() const noexcept { return m_pCompanion.get(); }
+    const skin::DisplayScale& Scale() const noexcept { return m_scale; }
 
 protected:
     // A new, not yet created companion whose parent is this dialog, or null.
     virtual CStandardDialog* CreateCompanion() = 0;
     // Called once, just before the first picture is shown.
     virtual void OnBeforeFirstRender() = 0;
+    // The picture for twice the size, drawn instead of the background
+    // enlarged where the scale prefers it; none unless a derived class has one.
+    virtual bool LoadDoublePicture(framework::CImage&) { return false; }
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
@@ -43,8 +50,14 @@ private:
     LRESULT OnMoving(RECT* proposed);
     LRESULT OnMove(LPARAM position);
     LRESULT OnSetFocus();
+    LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
+    // The background at m_scale (premultiplied), when that is not 100 %.
+    void PrepareScaledPicture();
+    SIZE PictureSize() const noexcept;
 
     BLENDFUNCTION m_blend{};
     std::unique_ptr<Gdiplus::Image> m_pBackground;
     std::unique_ptr<CStandardDialog> m_pCompanion;
+    skin::DisplayScale m_scale;
+    skin::Picture m_scaledPicture;
 };

@@ -1,5 +1,6 @@
 #include "web/WebBrowser.h"
 
+#include "framework/Dpi.h"
 #include "framework/Text.h"
 
 #include <exdisp.h>
@@ -123,6 +124,8 @@ CWebBrowserEx::~CWebBrowserEx() {
     DestroyWindow();
     DestroyControl();
 }
+
+void CWebBrowserEx::SetDisplayDpi(int dpi) noexcept { m_controller.SetDisplayDpi(dpi, framework::SystemDpi()); }
 
 bool CWebBrowserEx::AttachUIHandler() noexcept {
     IUnknown* control = GetControlUnknown();

@@ -49,6 +49,8 @@ public:
     // Pages of this host see `external` as window.external. No reference
     // is taken: the owner keeps the object for the life of the host.
     void SetExternal(IDispatch* external) noexcept { m_controller.SetExternal(external); }
+    // The DPI of the owner's window: pages are zoomed to its scale.
+    void SetDisplayDpi(int dpi) noexcept;
     // Connects the UI handler to the hosted control; false when there is
     // no control or it is not a WebBrowser.
     bool AttachUIHandler() noexcept;

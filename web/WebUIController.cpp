@@ -5,6 +5,7 @@
 #include <ocidl.h>
 
 #include "framework/ComObject.h"
+#include "skin/DisplayScale.h"
 
 namespace {
 
@@ -54,6 +55,10 @@ ULONG CWebUIController::Release() { return static_cast<ULONG>(--m_refCount); }
 
 HRESULT CWebUIController::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) {
     if (params == nullptr) return E_INVALIDARG;
+    if (dispid == DISPID_DOCUMENTCOMPLETE) {
+        ApplyZoom();
+        return S_OK;
+    }
     if (dispid != DISPID_NAVIGATECOMPLETE2) return S_OK;
     // Arguments travel last-first: the frame that completed is slot 1.
     if (params->cArgs < 2 || params->rgvarg == nullptr || V_VT(&params->rgvarg[1]) != VT_DISPATCH) {
@@ -77,7 +82,7 @@ void CWebUIController::OnNavigateComplete2(IDispatch* frame) noexcept {
 
 HRESULT CWebUIController::GetHostInfo(DOCHOSTUIINFO* info) {
     info->cbSize = kHostInfoSize;
-    info->dwFlags = kHostFlags;
+    info->dwFlags = kHostFlags | (m_dpiAware ? DOCHOSTUIFLAG_DPI_AWARE : 0);
     info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
     return S_OK;
 }
@@ -87,4 +92,23 @@ HRESULT CWebUIController::GetExternal(IDispatch** out) {
     // No reference added: the owner keeps the object for the host's life.
     *out = m_pExternal;
     return S_OK;
+}
+
+void CWebUIController::SetDisplayDpi(int dpi, int systemDpi) noexcept {
+    const skin::DisplayScale scale(dpi);
+    m_dpiAware = m_dpiAware || !scale.IsIdentity() || systemDpi != skin::kBaseDpi;
+    const bool changed = scale.Percent() != m_zoomPercent;
+    m_zoomPercent = scale.Percent();
+    if (changed) ApplyZoom();
+}
+
+// The control takes a zoom only with a document; one that has none yet gets
+// it when its document completes.
+void CWebUIController::ApplyZoom() noexcept {
+    if (!m_dpiAware || !m_pWebBrowser) return;
+    VARIANT zoom;
+    ::VariantInit(&zoom);
+    zoom.vt = VT_I4;
+    zoom.lVal = m_zoomPercent;
+    m_pWebBrowser->ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &zoom, nullptr);
 }

@@ -25,6 +25,12 @@ public:
     // The object pages see as window.external; no reference is taken, the
     // owner keeps it alive for the life of the host.
     void SetExternal(IDispatch* external) noexcept { m_pExternal = external; }
+    // The DPI of the host's window and the system's. Pages then count in CSS
+    // pixels of 1/96 inch (the document's DPI-aware flag) and are zoomed to
+    // the window's scale after every completed document and at once when
+    // the scale changes. With both at 96 nothing is asked of the control.
+    void SetDisplayDpi(int dpi, int systemDpi) noexcept;
+    int ZoomPercent() const noexcept { return m_zoomPercent; }
 
     // IUnknown, shared by both faces. The object lives exactly as long as
     // its host; the count never frees it.
@@ -61,10 +67,13 @@ public:
 
 private:
     void OnNavigateComplete2(IDispatch* frame) noexcept;
+    void ApplyZoom() noexcept;
 
     LONG m_refCount = 0;
     framework::ComPtr<IWebBrowser2> m_pWebBrowser;
     IDispatch* m_pExternal = nullptr;
     DWORD m_cookie = 0;
+    int m_zoomPercent = 100;
+    bool m_dpiAware = false;
 };
 

@@ -11,14 +11,16 @@
 #                     shared between work trees)
 #   GC_WINE32_PREFIX  the lane's Wine prefix (default build/wine32prefix, or
 #                     build/wine32prefix-x11 with GC_WINE_DESKTOP=x11: see
-#                     scripts/lib/wine-env.sh)
+#                     scripts/lib/wine-env.sh; …-dpiN for GC_DPI=N other than 96)
 GC_ROOT=${GC_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 GC_LANE32_DIR=${GC_LANE32_DIR:-$GC_ROOT/build/lane32}
 case ${GC_WINE_DESKTOP:-virtual} in
-  virtual) GC_WINE32_PREFIX=${GC_WINE32_PREFIX:-$GC_ROOT/build/wine32prefix} ;;
-  x11) GC_WINE32_PREFIX=${GC_WINE32_PREFIX:-$GC_ROOT/build/wine32prefix-x11} ;;
+  virtual) lane32_prefix=$GC_ROOT/build/wine32prefix ;;
+  x11) lane32_prefix=$GC_ROOT/build/wine32prefix-x11 ;;
   *) echo "GC_WINE_DESKTOP must be virtual or x11, not $GC_WINE_DESKTOP" >&2; return 2 ;;
 esac
+if [ -n "${GC_DPI:-}" ] && [ "$GC_DPI" != 96 ]; then lane32_prefix=$lane32_prefix-dpi$GC_DPI; fi
+GC_WINE32_PREFIX=${GC_WINE32_PREFIX:-$lane32_prefix}
 lane32_tree=$GC_LANE32_DIR/root
 lane32_marker=$GC_LANE32_DIR/.ready-2
 lane32_binfmt=/proc/sys/fs/binfmt_misc

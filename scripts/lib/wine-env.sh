@@ -12,12 +12,18 @@
 # player's Linux desktop. Wine takes that choice from the prefix, so such runs
 # get a prefix of their own (build/wineprefix-x11) and the project's prefix,
 # with every test on it, keeps its virtual desktop.
+#
+# GC_DPI other than 96 picks a prefix of its own too (…-dpiN), whose display
+# has that many dots per inch (scripts/wine-prefix makes it).
 GC_ROOT=${GC_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 case ${GC_WINE_DESKTOP:-virtual} in
-  virtual) export WINEPREFIX=${WINEPREFIX:-$GC_ROOT/build/wineprefix} ;;
-  x11) export WINEPREFIX=${WINEPREFIX:-$GC_ROOT/build/wineprefix-x11} ;;
+  virtual) gc_prefix=$GC_ROOT/build/wineprefix ;;
+  x11) gc_prefix=$GC_ROOT/build/wineprefix-x11 ;;
   *) echo "GC_WINE_DESKTOP must be virtual or x11, not $GC_WINE_DESKTOP" >&2; return 2 ;;
 esac
+if [ -n "${GC_DPI:-}" ] && [ "$GC_DPI" != 96 ]; then gc_prefix=$gc_prefix-dpi$GC_DPI; fi
+export WINEPREFIX=${WINEPREFIX:-$gc_prefix}
+unset gc_prefix
 export WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}

@@ -233,6 +233,19 @@ const ProblemCase kProblems[] = {
      Severity::Error, "config/cg.txt", 41, "the hover picture of [gamebutton1] in [gamePic3] (y=100, interval=0)"},
     {"empty game header", [](Package& p) { p.Replace("gameheader=/game/", "gameheader="); }, Severity::Warning,
      "config/cg.txt", 2, "gameheader is empty"},
+    {"picture for twice the size not twice",
+     [](Package& p) { p.Put("config/style@2x.png", testing_support::SolidPng(200, 199, 0x102030ff)); },
+     Severity::Warning, "config/style@2x.png", 0,
+     "200 x 199, not twice config/style.png (100 x 100, so 200 x 200): the client enlarges config/style.png instead"},
+    {"launcher button picture for twice the size not twice",
+     [](Package& p) { p.Put("config/1_o@2x.png", testing_support::SolidPng(10, 10, 0xffffffff)); },
+     Severity::Warning, "config/1_o@2x.png", 0, "not twice config/1_o.png"},
+    {"picture for twice the size of nothing the client reads",
+     [](Package& p) { p.Put("config/Style@2x.png", testing_support::SolidPng(200, 200, 0x102030ff)); },
+     Severity::Warning, "config/Style@2x.png", 0, "of config/Style.png, which the client does not read: never used"},
+    {"undecodable picture for twice the size",
+     [](Package& p) { p.Put("config/logo@2x.png", "not a picture"); }, Severity::Warning, "config/logo@2x.png", 0,
+     "cannot be decoded"},
 };
 
 class CgpackProblem : public testing::TestWithParam<ProblemCase> {};
@@ -267,6 +280,18 @@ TEST(CgpackCheck, TheNewButtonsAndTheirKeysAreKnown) {
     package.Replace("gameButtonCount=1", "gameButtonCount=2\nmenuCount=2");
     package.Replace("type=3\nimage=2\n", "type=19\nimage=2\nmuteImage=2\n");
     package.document += "[gamebutton2]\nx=-60\ntype=20\nimage=2\n[menu1]\ntype=4\nshortCut=2\n[menu2]\ntype=5\nshortCut=3\n";
+    const std::vector<Finding> findings = package.Check();
+    EXPECT_TRUE(findings.empty()) << Listing(findings);
+}
+
+TEST(CgpackCheck, PicturesForTwiceTheSizePassWhenTheyAreExactlyTwice) {
+    Package package;
+    package.Put("config/main1@2x.png", testing_support::SolidPng(80, 60, 0x102030ff));
+    package.Put("config/style@2x.png", testing_support::SolidPng(200, 200, 0x102030ff));
+    package.Put("config/logo@2x.png", testing_support::SolidPng(16, 16, 0x102030ff));
+    for (const char* state : {"n", "d", "o"}) {
+        package.Put(std::string("config/1_") + state + "@2x.png", testing_support::SolidPng(20, 20, 0xffffffff));
+    }
     const std::vector<Finding> findings = package.Check();
     EXPECT_TRUE(findings.empty()) << Listing(findings);
 }

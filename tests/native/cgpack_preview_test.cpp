@@ -34,13 +34,19 @@ const int kW[8] = {10, 11, 12, 5, 6, 13, 14, 15};
 const int kH[8] = {30, 28, 31, 7, 8, 16, 9, 17};
 
 
+// The colours of style@2x.png: each of style.png's turned round.
+Rgba Twice(const Rgba& c) { return Rgba{static_cast<std::uint8_t>(255 - c.r), static_cast<std::uint8_t>(255 - c.g),
+                                        static_cast<std::uint8_t>(255 - c.b), c.a}; }
+
 // style.png: piece i at (20 i, 0); the button's three states at (0, 40), 2 apart.
-std::string StylePng() {
-    const int width = 200, height = 100;
+// At `factor` 2, style@2x.png: the same at twice the size, in the Twice colours.
+std::string StylePng(int factor = 1) {
+    const int width = 200 * factor, height = 100 * factor;
     std::vector<std::uint8_t> rgba(width * height * 4, 0);
-    auto fill = [&](int x0, int y0, int w, int h, const Rgba& c) {
-        for (int y = y0; y < y0 + h; ++y) {
-            for (int x = x0; x < x0 + w; ++x) {
+    auto fill = [&](int x0, int y0, int w, int h, const Rgba& colour) {
+        const Rgba c = factor == 1 ? colour : Twice(colour);
+        for (int y = y0 * factor; y < (y0 + h) * factor; ++y) {
+            for (int x = x0 * factor; x < (x0 + w) * factor; ++x) {
                 std::uint8_t* p = &rgba[(y * width + x) * 4];
                 p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
             }
@@ -101,14 +107,14 @@ struct Package {
         document.replace(at, from.size(), to);
     }
 
-    cgpack::Preview Draw() const {
+    cgpack::Preview Draw(const cgpack::PreviewOptions& options = cgpack::PreviewOptions()) const {
         std::vector<ZipEntry> entries = pictures;
         entries.push_back({"config/cg.txt", document});
         const std::vector<std::uint8_t> zip = testing_support::BuildZip(entries);
         cgpack::TextPainter text;
         std::string error;
         EXPECT_TRUE(text.Open("", error)) << error;
-        return cgpack::MakePreview(zip.data(), zip.size(), cgpack::PreviewOptions(), text);
+        return cgpack::MakePreview(zip.data(), zip.size(), options, text);
     }
 };
 
@@ -307,6 +313,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, CgpackPreviewProblem, ::testing::ValuesIn(kProbl
                              }
                              return name;
                          });
+
+cgpack::PreviewOptions AtScale(int dpi) {
+    cgpack::PreviewOptions options;
+    options.scale = skin::DisplayScale(dpi);
+    options.workAreaWidth = options.scale.Px(1280);
+    options.workAreaHeight = options.scale.Px(1024);
+    return options;
+}
+
+// At 150 % every place of the package is the client's at that scale, and the
+// pictures, enlarged, keep their colours.
+TEST(CgpackPreview, AtOneAndAHalfEveryPlaceIsScaledByTheClientsRule) {
+    const cgpack::Preview preview = Package().Draw(AtScale(144));
+    ASSERT_TRUE(preview.ok) << preview.error;
+    EXPECT_TRUE(preview.findings.empty()) << Listing(preview);
+    const Raster restored = ReadBack(preview, "game-restored.png");
+    ASSERT_EQ(restored.Width(), 1200);
+    ASSERT_EQ(restored.Height(), 900);
+    // The top-left corner, 10 x 30, is 15 x 45; the left edge 5 wide is 8, the top band 28 high is 42.
+    EXPECT_TRUE(PixelIs(restored, 0, 0, kPiece[0]));
+    EXPECT_TRUE(PixelIs(restored, 7, 44, kPiece[0]));
+    EXPECT_TRUE(PixelIs(restored, 14, 41, kPiece[0]));
+    EXPECT_TRUE(PixelIs(restored, 7, 100, kPiece[3]));
+    EXPECT_TRUE(PixelIs(restored, 8, 42, cgpack::kBrowserColour));
+    EXPECT_TRUE(PixelIs(restored, 7, 46, kPiece[3]));
+    // The button (x -100, 20 x 10 at y 5) left of the right edge (6 wide): 30 x 15 at (1041, 8).
+    EXPECT_TRUE(PixelIs(restored, 1041, 8, kResting));
+    EXPECT_TRUE(PixelIs(restored, 1070, 22, kResting));
+    EXPECT_TRUE(PixelIs(restored, 1071, 10, kPiece[1]));
+    const Raster game = ReadBack(preview, "game.png");
+    EXPECT_EQ(game.Width(), 1920);
+    EXPECT_TRUE(PixelIs(game, 1920 - 150, 8, kResting));
+    EXPECT_TRUE(PixelIs(game, 0, 42, cgpack::kBrowserColour));
+
+    const Raster launcher = ReadBack(preview, "launcher.png");
+    ASSERT_EQ(launcher.Width(), 300);
+    ASSERT_EQ(launcher.Height(), 225);
+    // The launcher button (20 x 10 at (30, 40), its left half the key) is 30 x 15 at (45, 60).
+    EXPECT_TRUE(PixelIs(launcher, 74, 74, kLauncherButton));
+    EXPECT_TRUE(PixelIs(launcher, 61, 61, kLauncherButton));
+    EXPECT_TRUE(PixelIs(launcher, 45, 60, Rgba{0x33, 0x66, 0x99, 0xff})) << "the key shows the picture beneath";
+}
+
+// Pictures for twice the size are drawn where the client draws them: above 150 %.
+TEST(CgpackPreview, PicturesForTwiceTheSizeAreDrawnAtTwoHundredPercent) {
+    Package package;
+    package.pictures.push_back({"config/style@2x.png", StylePng(2)});
+    for (const int dpi : {144, 192}) {
+        SCOPED_TRACE(dpi);
+        const cgpack::Preview preview = package.Draw(AtScale(dpi));
+        ASSERT_TRUE(preview.ok) << preview.error;
+        const Raster restored = ReadBack(preview, "game-restored.png");
+        const skin::DisplayScale s(dpi);
+        ASSERT_EQ(restored.Width(), s.Px(800));
+        const bool twice = dpi > 144;
+        EXPECT_TRUE(PixelIs(restored, 1, 1, twice ? Twice(kPiece[0]) : kPiece[0]));
+        EXPECT_TRUE(PixelIs(restored, s.Px(800) - s.Px(6) - s.Px(100) + 1, s.Px(5) + 1,
+                            twice ? Twice(kResting) : kResting));
+    }
+    // One that is not exactly twice its picture is not drawn.
+    package.pictures.back() = {"config/style@2x.png", testing_support::SolidPng(399, 200, 0xffffffff)};
+    const Raster restored = ReadBack(package.Draw(AtScale(192)), "game-restored.png");
+    EXPECT_TRUE(PixelIs(restored, 1, 1, kPiece[0]));
+}
 
 TEST(CgpackPreview, AnAbsurdRestoredSizeIsListedNotDrawn) {
     // Too wide for any screen, and a square no wider than a picture may be but

@@ -8,7 +8,9 @@ belongs to.
 
 Runs inside the project's Wine environment (scripts/wine-run, the prefix of
 scripts/wine-prefix with its virtual desktop) on the display in DISPLAY;
-scripts/test runs it through ctest on its private Xvfb."""
+scripts/test runs it through ctest on its private Xvfb. With GC_DPI the
+display has that many dots per inch (a prefix of its own), and every place
+of the package is expected at that scale, by the client's rounding rule."""
 import os
 import re
 import shutil
@@ -32,6 +34,12 @@ WINE_RUN = os.environ.get("GC_WINE_RUN") or os.path.join(ROOT, "scripts", "wine-
 TITLE = "OnScreenLauncher"
 # The caption of the close button's question: the program's file name.
 QUESTION_TITLE = "GameClient"
+DPI = int(os.environ.get("GC_DPI") or 96)
+
+
+def px(units):
+    """A place of the package in the display's pixels: to the nearest pixel, halves upward."""
+    return (units * DPI + 48) // 96
 
 PICTURE_SIZE = (480, 320)
 PICTURE = (0x20, 0x50, 0x90)
@@ -137,8 +145,8 @@ def wait_until(predicate, seconds, step=0.25):
 
 
 def button_centre(origin, button):
-    return (origin[0] + button["at"][0] + button["size"][0] // 2,
-            origin[1] + button["at"][1] + button["size"][1] // 2)
+    (x, y), (w, h) = button["at"], button["size"]
+    return (origin[0] + (px(x) + px(x + w)) // 2, origin[1] + (px(y) + px(y + h)) // 2)
 
 
 class LauncherOnScreen(unittest.TestCase):
@@ -197,11 +205,11 @@ class LauncherOnScreen(unittest.TestCase):
         places = {(x, y, w, h) for _, x, y, w, h in x_windows(TITLE)}
         self.assertEqual(len(places), 1, f"frame and page dialog apart: {places}")
         x, y, w, h = places.pop()
-        self.assertEqual((w, h), PICTURE_SIZE)
+        self.assertEqual((w, h), (px(PICTURE_SIZE[0]), px(PICTURE_SIZE[1])))
         return x, y
 
     def point(self, offset):
-        return self.origin[0] + offset[0], self.origin[1] + offset[1]
+        return self.origin[0] + px(offset[0]), self.origin[1] + px(offset[1])
 
     def assert_launcher_shown(self, when, seconds=60):
         """Every button shows its resting picture at its centre, and the

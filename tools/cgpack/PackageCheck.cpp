@@ -8,6 +8,7 @@
 #include "config/LauncherConfig.h"
 #include "config/PackageArchive.h"
 #include "config/SettingsDocument.h"
+#include "skin/DisplayScale.h"
 #include "tools/cgpack/IniIndex.h"
 #include "tools/cgpack/PngInfo.h"
 #include "tools/cgpack/SettingsDump.h"
@@ -130,6 +131,7 @@ public:
             CheckRectangles();
             CheckLauncherSettings();
         }
+        CheckDoublePictures();
         return std::move(m_findings);
     }
 
@@ -534,6 +536,57 @@ private:
                                            ") reaches beyond " + kStyle + " (" + size + ")");
                 break;
             }
+        }
+    }
+
+    // The pictures the client reads, which may have pictures for twice the size beside them.
+    std::set<std::string> ScaledPictureNames() const {
+        std::set<std::string> names{"config/main1.png", kStyle, "config/logo.png"};
+        if (!m_parsed) return names;
+        for (std::size_t i = 0; i < m_config.links.size(); ++i) {
+            if (m_config.links[i].type < 1 || m_config.links[i].type > 3) continue;
+            for (const char* state : {"n", "d", "o"}) {
+                names.insert("config/" + std::to_string(i + 1) + "_" + state + ".png");
+            }
+        }
+        return names;
+    }
+
+    // A picture for twice the size serves at scales above 150 % when it is
+    // exactly twice its picture; otherwise the client enlarges the 1x one.
+    void CheckDoublePictures() {
+        const std::set<std::string> read = ScaledPictureNames();
+        const std::string suffix = "@2x.png";
+        for (const std::string& name : m_entryNames) {
+            if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+                continue;
+            }
+            const std::string one = name.substr(0, name.size() - suffix.size()) + ".png";
+            if (read.count(one) == 0) {
+                Add(Severity::Warning, name, 0,
+                    "a picture for twice the size of " + one + ", which the client does not read: never used");
+                continue;
+            }
+            std::vector<std::uint8_t> bytes;
+            if (m_archive.ReadEntry(name, bytes) != config::EntryStatus::Ok) {
+                Add(Severity::Warning, name, 0, "cannot be read: the client enlarges " + one + " instead");
+                continue;
+            }
+            const PngInfo twice = InspectPng(bytes.data(), bytes.size());
+            if (!twice.ok) {
+                Add(Severity::Warning, name, 0,
+                    "cannot be decoded: " + twice.problem + " (the client enlarges " + one + " instead)");
+                continue;
+            }
+            if (m_archive.ReadEntry(one, bytes) != config::EntryStatus::Ok) continue;  // reported with its picture
+            const PngInfo info = InspectPng(bytes.data(), bytes.size());
+            if (!info.ok || skin::IsDoubleOf(twice.width, twice.height, info.width, info.height)) continue;
+            Add(Severity::Warning, name, 0,
+                std::to_string(twice.width) + " x " + std::to_string(twice.height) + ", not twice " + one + " (" +
+                    std::to_string(info.width) + " x " + std::to_string(info.height) + ", so " +
+                    std::to_string(2 * static_cast<long long>(info.width)) + " x " +
+                    std::to_string(2 * static_cast<long long>(info.height)) + "): the client enlarges " + one +
+                    " instead");
         }
     }
 

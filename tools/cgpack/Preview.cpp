@@ -9,7 +9,9 @@
 #include "config/PackageArchive.h"
 #include "config/SettingsDocument.h"
 #include "game/GameLayout.h"
+#include "game/ScaledLayout.h"
 #include "launcher/LauncherRules.h"
+#include "skin/PictureScale.h"
 #include "tools/cgpack/IniIndex.h"
 #include "tools/cgpack/PngCodec.h"
 #include "util/Saturate.h"
@@ -61,6 +63,26 @@ std::string Describe(const Area& r) {
 
 std::string Size(long long width, long long height) { return std::to_string(width) + " x " + std::to_string(height); }
 
+skin::Picture ToPicture(const Raster& r) {
+    skin::Picture p{r.Width(), r.Height(), {}};
+    p.pixels.reserve(r.Pixels().size());
+    for (const Rgba& c : r.Pixels()) {
+        p.pixels.push_back(std::uint32_t{c.a} << 24 | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b);
+    }
+    return p;
+}
+
+Raster ToRaster(const skin::Picture& p) {
+    if (p.Empty()) return Raster();
+    Raster r(p.width, p.height, Rgba{0, 0, 0, 0});
+    for (std::size_t i = 0; i < p.pixels.size(); ++i) {
+        const std::uint32_t v = p.pixels[i];
+        r.Pixels()[i] = Rgba{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                             static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 24)};
+    }
+    return r;
+}
+
 // A button of the game window as the client makes it, and where it is in one
 // window state.
 struct GameButton {
@@ -77,7 +99,10 @@ struct GameButton {
 class Painter {
 public:
     Painter(const std::uint8_t* data, std::size_t size, const PreviewOptions& options, TextPainter& text)
-        : m_data(data), m_size(size), m_options(options), m_text(text), m_config(std::make_unique<config::LauncherConfig>()) {}
+        : m_data(data), m_size(size), m_options(options), m_text(text), m_config(std::make_unique<config::LauncherConfig>()),
+          m_scale(options.scale) {
+        if (!m_scale.IsIdentity()) m_text.SetPixelHeight(m_scale.Px(kTextPixels));
+    }
 
     Preview Run() {
         if (!Load()) return std::move(m_result);
@@ -85,7 +110,8 @@ public:
         if (m_hasStyle) {
             const game::Rect workArea{0, 0, m_options.workAreaWidth, m_options.workAreaHeight};
             const auto& g = m_config->global;
-            const game::Rect restored = game::RestoreRect(workArea, g.minGameWidth, g.minGameHeight);
+            const game::Rect restored =
+                game::RestoreRect(workArea, m_scale.Px(g.minGameWidth), m_scale.Px(g.minGameHeight));
             DrawGame("game.png", game::WindowState::Maximised, workArea.Width(), workArea.Height(), 0);
             DrawGame("game-restored.png", game::WindowState::Normal, restored.Width(), restored.Height(), 0);
             DrawGame("game-hover.png", game::WindowState::Maximised, workArea.Width(), workArea.Height(), 2);
@@ -141,7 +167,58 @@ private:
         }
         m_hasStyle = ReadPicture(kStyle, m_style, "the game window is not drawn");
         m_hasLogo = ReadPicture(kLogo, m_logo, "the game window is drawn without it");
+        if (m_hasStyle) ReadDouble(kStyle, m_style, m_style2);
+        if (m_hasLogo) ReadDouble(kLogo, m_logo, m_logo2);
         return true;
+    }
+
+    // The picture for twice the size, where the scale draws it and it is
+    // exactly twice its picture (check reports those that are not).
+    bool ReadDouble(const std::string& name, const Raster& one, Raster& twice) {
+        twice = Raster();
+        if (!m_scale.PrefersDoublePictures()) return false;
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (m_archive.ReadEntry(skin::DoublePictureName(name), bytes) != config::EntryStatus::Ok ||
+            !DecodePng(bytes.data(), bytes.size(), twice, error) ||
+            !skin::IsDoubleOf(twice.Width(), twice.Height(), one.Width(), one.Height())) {
+            twice = Raster();
+            return false;
+        }
+        return true;
+    }
+
+    // The part `units` of a picture at width x height, as the client scales it.
+    Raster Scaled(const Raster& one, const Raster& twice, const Area& area, int width, int height,
+                  skin::PictureUse use) const {
+        const game::Rect units = ToRect(area);
+        const skin::Picture part =
+            twice.Empty()
+                ? skin::CutPicture(ToPicture(one), {units.left, units.top, units.right, units.bottom})
+                : skin::CutPicture(ToPicture(twice), {2 * units.left, 2 * units.top, 2 * units.right, 2 * units.bottom});
+        return ToRaster(skin::ScalePicture(part, width, height, use));
+    }
+
+    // Copies `units` of a picture onto `target` as the client draws it: at
+    // 100 % the picture itself; otherwise first scaled to width x height.
+    void CopyScaled(Raster& canvas, const Raster& one, const Raster& twice, const Area& units, const Area& target,
+                    long long width, long long height, bool keyBlack = false) const {
+        if (m_scale.IsIdentity()) {
+            canvas.Copy(one, units, target, keyBlack);
+            return;
+        }
+        // Settings far beyond any screen make pictures no preview could hold.
+        if (!PictureSizeAllowed(width, height)) return;
+        const Raster part = Scaled(one, twice, units, static_cast<int>(width), static_cast<int>(height),
+                                   keyBlack ? skin::PictureUse::ColourKeyed : skin::PictureUse::Opaque);
+        canvas.Copy(part, Sized(0, 0, part.Width(), part.Height()), target, keyBlack);
+    }
+
+    // A place of the package's units at the preview's scale, each edge on its own.
+    Area ScaledArea(const Area& units) const {
+        if (m_scale.IsIdentity()) return units;
+        return FromBox(m_scale.Edges({util::Saturate(units.left), util::Saturate(units.top), util::Saturate(units.right),
+                                      util::Saturate(units.bottom)}));
     }
 
     bool ReadPicture(const std::string& name, Raster& picture, const std::string& consequence) {
@@ -163,6 +240,20 @@ private:
     void DrawLauncher() {
         Raster background;
         if (!ReadPicture(kMain, background, "the launcher is not drawn")) return;
+        if (!m_scale.IsIdentity()) {
+            const int width = m_scale.Px(background.Width()), height = m_scale.Px(background.Height());
+            if (!PictureSizeAllowed(width, height)) {
+                Report(Severity::Warning, kMain, 0,
+                       "the launcher would be " + Size(width, height) +
+                           " pixels at this scale, larger than the preview draws: launcher.png is not drawn");
+                return;
+            }
+            Raster twice;
+            ReadDouble(kMain, background, twice);
+            background = Scaled(background, twice, Sized(0, 0, background.Width(), background.Height()),
+                                m_scale.Px(background.Width()), m_scale.Px(background.Height()),
+                                skin::PictureUse::Translucent);
+        }
         Raster canvas(background.Width(), background.Height(), kBlack);
         canvas.Checkerboard(8);
         canvas.Over(background, 0, 0);
@@ -182,7 +273,7 @@ private:
                 case launcher::LinkKind::Nothing:
                     break;
                 case launcher::LinkKind::Page: {
-                    const Area box = FromBox(launcher::LinkPageBox(link.x, link.y, link.width, link.height));
+                    const Area box = FromBox(m_scale.Edges(launcher::LinkPageBox(link.x, link.y, link.width, link.height)));
                     canvas.Outline(box, kPageColour, 2, true);
                     placed.push_back({section, box, true});
                     break;
@@ -191,14 +282,18 @@ private:
                     const std::string name = launcher::LinkPictureName(number, 'n');
                     Raster picture;
                     if (!ReadPicture(name, picture, "the launcher makes no controls from [" + section + "] on")) {
-                        const Area box = Sized(link.x, link.y, 24, 24);
+                        const Area box = ScaledArea(Sized(link.x, link.y, 24, 24));
                         canvas.Hatch(box, kProblemColour);
                         canvas.Outline(box, kProblemColour, 2);
                         break;
                     }
-                    const Area box = FromBox(launcher::LinkButtonBox(link.x, link.y, picture.Width(), picture.Height()));
+                    const Area box =
+                        FromBox(m_scale.Edges(launcher::LinkButtonBox(link.x, link.y, picture.Width(), picture.Height())));
+                    Raster twice;
+                    ReadDouble(name, picture, twice);
                     // The page dialog's black is its transparency key: the frame shows through.
-                    canvas.Copy(picture, Sized(0, 0, picture.Width(), picture.Height()), box, true);
+                    CopyScaled(canvas, picture, twice, Sized(0, 0, picture.Width(), picture.Height()), box,
+                               box.Width(), box.Height(), true);
                     placed.push_back({section, box, false});
                     break;
                 }
@@ -259,7 +354,8 @@ private:
                                entry.muteImage <= static_cast<int>(pics.size());
             const int number = muted ? entry.muteImage : entry.image;
             const config::GamePicEntry& pic = pics[static_cast<std::size_t>(number - 1)];
-            const game::Point at = game::ButtonPosition(entry.x, entry.y, entry.type, windowWidth, maximised, edges);
+            const game::ScaledBox box = game::ScaledButton(m_scale, entry.x, entry.y, entry.width, entry.height);
+            const game::Point at = game::ButtonPosition(box.x, box.y, entry.type, windowWidth, maximised, edges);
             bool shown = entry.type != game::kLeftAnchoredType && entry.type != kGmButtonType;
             // Maximising hides the first maximise button, restoring the first restore button.
             const int hiddenType = maximised ? kMaximiseType : kRestoreType;
@@ -268,7 +364,7 @@ private:
                 shown = false;
             }
             buttons.push_back({static_cast<int>(k), &entry, number, ToRect(Sized(pic.x, pic.y, pic.width, pic.height)),
-                               pic.interval, at, Sized(at.x, at.y, entry.width, entry.height), shown});
+                               pic.interval, at, Sized(at.x, at.y, box.width, box.height), shown});
         }
         return buttons;
     }
@@ -281,7 +377,8 @@ private:
         for (const config::GameButtonEntry& entry : m_config->gameButtons) {
             if (entry.image < 1 || entry.image > static_cast<int>(pics.size())) continue;
             if (entry.type == game::kLeftAnchoredType) {
-                anchor = game::InitialButtonPosition(entry.x, entry.y, entry.type, workArea).x;
+                const game::ScaledBox box = game::ScaledButton(m_scale, entry.x, entry.y, entry.width, entry.height);
+                anchor = game::InitialButtonPosition(box.x, box.y, entry.type, workArea).x;
             }
         }
         return anchor;
@@ -297,7 +394,8 @@ private:
             const std::string key = "edgeImage" + std::to_string(piece.piece + 1);
             const std::optional<Area>& source = pieces[piece.piece];
             if (!source) continue;  // no room taken; check reports the number
-            canvas.Copy(m_style, *source, piece.target);
+            CopyScaled(canvas, m_style, m_style2, *source, piece.target, m_scale.Px(util::Saturate(source->Width())),
+                       m_scale.Px(util::Saturate(source->Height())));
             if (Inside(*source, m_style.Width(), m_style.Height())) continue;
             canvas.Outline(piece.target, kProblemColour, 2);
             const int number = m_config->edgeImages[static_cast<std::size_t>(piece.piece)];
@@ -310,26 +408,26 @@ private:
 
     void DrawTitle(Raster& canvas) {
         const auto& g = m_config->global;
-        const game::Rect title = game::TitleRect(g.titlex, g.titley, g.titleWidth, g.titleHeight);
+        const game::Rect title = game::ScaledRect(m_scale, game::TitleRect(g.titlex, g.titley, g.titleWidth, g.titleHeight));
         const Rgba colour = FromColorRef(g.titleColor);
         canvas.Fill(title, kTitleBand);
         const std::string text = util::Utf16ToUtf8(g.title) + m_options.serverName;
         m_text.Draw(canvas, text, title, Align::Left, false, colour, true);
         const int width = m_text.Measure(text, true);
         // The client's font is 12 pixels high; this one's lines are a little taller.
-        const int height = kTextPixels;
+        const int height = m_scale.Px(kTextPixels);
         if (!g.title.empty() && (width > title.Width() || height > title.Height())) {
             // The rectangle, and dashed, the room the text wants (seen even when the rectangle is empty).
             canvas.Outline(title, kProblemColour, 1);
-            canvas.Outline(game::TitleRect(g.titlex, g.titley, std::max(width, g.titleWidth),
-                                           std::max(height, g.titleHeight)),
+            canvas.Outline(game::TitleRect(title.left, title.top, std::max(width, title.Width()),
+                                           std::max(height, title.Height())),
                            kProblemColour, 1, true);
             Report(Severity::Warning, kDocument, KeyLine("global", "titleWidth"),
                    "the title with a server name (\"" + text + "\", about " + Size(width, height) +
                        " pixels) does not fit its rectangle titleWidth x titleHeight = " +
                        Size(g.titleWidth, g.titleHeight) + ": the client cuts it");
         }
-        const Area name = game::UserNameRect(AnchorX(), title);
+        const Area name = game::ScaledUserNameRect(m_scale, AnchorX(), title);
         m_text.Draw(canvas, m_options.userName, name, Align::Right, false, colour, true);
     }
 
@@ -340,13 +438,14 @@ private:
             return;
         }
         const game::Rect picture = game::ButtonStatePicture(button.picture, button.interval, state);
-        canvas.Copy(m_style, picture, button.at);
-        const Area caption{button.at.left + 2, button.at.top, button.at.right - 2, button.at.bottom};
+        CopyScaled(canvas, m_style, m_style2, picture, button.at, button.at.Width(), button.at.Height());
+        const Area caption{button.at.left + m_scale.Px(2), button.at.top, button.at.right - m_scale.Px(2),
+                           button.at.bottom};
         m_text.Draw(canvas, util::Utf16ToUtf8(button.entry->title), caption, Align::Centre, true,
                     FromColorRef(button.entry->color), false);
         if (button.entry->type == kCheckBoxType && !m_checkBoxDrawn) {
             m_checkBoxDrawn = true;
-            const Area box = game::CheckBoxRect(button.corner);
+            const Area box = game::ScaledCheckBoxRect(m_scale, button.corner);
             canvas.Fill(box, Rgba{0xff, 0xff, 0xff, 0xff});
             canvas.Outline(box, Rgba{0x70, 0x70, 0x70, 0xff});
         }
@@ -376,7 +475,7 @@ private:
         }
         Raster canvas(width, height, kBlack);
         std::optional<Area> pieces[8];
-        const game::EdgeSizes edges = Edges(pieces);
+        const game::EdgeSizes edges = game::ScaledEdges(m_scale, Edges(pieces));
 
         DrawFrame(canvas, state, edges, pieces);
         DrawTitle(canvas);
@@ -387,8 +486,15 @@ private:
                     Rgba{0x70, 0x80, 0x90, 0xff}, false);
         if (m_hasLogo) {
             const auto& g = m_config->global;
-            canvas.Over(m_logo, g.logx, g.logy);
-            const Area logo = Sized(g.logx, g.logy, m_logo.Width(), m_logo.Height());
+            const Area logo = ScaledArea(Sized(g.logx, g.logy, m_logo.Width(), m_logo.Height()));
+            if (m_scale.IsIdentity()) {
+                canvas.Over(m_logo, g.logx, g.logy);
+            } else if (PictureSizeAllowed(logo.Width(), logo.Height())) {
+                canvas.Over(Scaled(m_logo, m_logo2, Sized(0, 0, m_logo.Width(), m_logo.Height()),
+                                   static_cast<int>(logo.Width()), static_cast<int>(logo.Height()),
+                                   skin::PictureUse::Translucent),
+                            logo.left, logo.top);
+            }
             if (OffPicture(logo, canvas)) {
                 Report(Severity::Warning, kDocument, KeyLine("global", "logx"),
                        "the logo at " + Describe(logo) + " lies outside the " + window + " (" +
@@ -439,8 +545,11 @@ private:
     IniIndex m_index;
     std::unique_ptr<config::LauncherConfig> m_config;
     Raster m_style, m_logo;
+    // Their pictures for twice the size, where the scale uses them; else empty.
+    Raster m_style2, m_logo2;
     bool m_hasStyle = false, m_hasLogo = false;
     bool m_checkBoxDrawn = false;
+    skin::DisplayScale m_scale;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "skin/DisplayScale.h"
 #include "tools/cgpack/PackageCheck.h"
 #include "tools/cgpack/Raster.h"
 #include "tools/cgpack/TextPainter.h"
@@ -15,9 +16,13 @@
 namespace cgpack {
 
 struct PreviewOptions {
-    // The maximised game window covers the work area.
+    // The maximised game window covers the work area, in the display's pixels.
     int workAreaWidth = 1280;
     int workAreaHeight = 1024;
+    // The display's scale: every size of the package and every picture drawn
+    // as the client draws them there, from the pictures for twice the size
+    // where the client would.
+    skin::DisplayScale scale;
     // Stand-ins for the platform service's answers (UTF-8).
     std::string userName = "玩家一号";
     std::string serverName = "双线1区";

@@ -57,6 +57,8 @@ public:
 
     int LineHeight() const noexcept override { return static_cast<int>(m_face->size->metrics.height >> 6); }
 
+    void SetPixelHeight(int pixels) override { FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(pixels)); }
+
     int Measure(const std::string& utf8, bool bold) override {
         int width = 0;
         for (char32_t cp : CodePoints(utf8)) {

@@ -15,6 +15,8 @@ public:
     // Advance width of a UTF-8 line, in pixels.
     virtual int Measure(const std::string& utf8, bool bold) = 0;
     virtual int LineHeight() const noexcept = 0;
+    // The em height from now on, in pixels (above 0).
+    virtual void SetPixelHeight(int pixels) = 0;
     // Every pixel the line covers, as (x, y, coverage 1 to 255) from the line's
     // start at the top of its cell. Pixels may lie left of 0 or past the
     // measured width where glyphs overhang.

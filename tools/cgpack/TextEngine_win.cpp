@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "framework/Gdi.h"
 
@@ -85,18 +86,17 @@ public:
             }
             if (m_face.empty()) m_face = GuiFontFace();
         }
-        m_pixels = pixels;
-        m_regular.Reset(MakeFont(FW_NORMAL));
-        m_bold.Reset(MakeFont(FW_BOLD));
-        if (!m_regular || !m_bold) {
+        if (!MakeFonts(pixels)) {
             error = Utf8(m_face) + ": GDI cannot make the font";
             return false;
         }
-        const framework::SelectScope select(m_dc.Get(), m_regular.Get());
-        TEXTMETRICW metrics{};
-        ::GetTextMetricsW(m_dc.Get(), &metrics);
-        m_lineHeight = metrics.tmHeight;
         return true;
+    }
+
+    void SetPixelHeight(int pixels) override {
+        // The fonts of the old height stay when GDI cannot make the new ones.
+        const int old = m_pixels;
+        if (!MakeFonts(pixels)) MakeFonts(old);
     }
 
     std::string FontName() const override { return Utf8(m_face); }
@@ -151,6 +151,19 @@ public:
     }
 
 private:
+    bool MakeFonts(int pixels) {
+        m_pixels = pixels;
+        framework::UniqueFont regular(MakeFont(FW_NORMAL)), bold(MakeFont(FW_BOLD));
+        if (!regular || !bold) return false;
+        m_regular = std::move(regular);
+        m_bold = std::move(bold);
+        const framework::SelectScope select(m_dc.Get(), m_regular.Get());
+        TEXTMETRICW metrics{};
+        ::GetTextMetricsW(m_dc.Get(), &metrics);
+        m_lineHeight = metrics.tmHeight;
+        return true;
+    }
+
     HFONT MakeFont(int weight) const {
         LOGFONTW font{};
         font.lfHeight = -m_pixels;

@@ -14,6 +14,10 @@ bool TextPainter::Open(const std::string& font, std::string& error) {
 
 std::string TextPainter::FontName() const { return m_engine->FontName(); }
 
+void TextPainter::SetPixelHeight(int pixels) {
+    if (m_engine != nullptr && pixels > 0) m_engine->SetPixelHeight(pixels);
+}
+
 int TextPainter::Measure(const std::string& utf8, bool bold) { return m_engine->Measure(utf8, bold); }
 
 int TextPainter::LineHeight() const noexcept { return m_engine->LineHeight(); }

@@ -30,6 +30,8 @@ public:
     bool Open(const std::string& font, std::string& error);
     // The font the text is drawn in, as the platform names it.
     std::string FontName() const;
+    // Text of this many pixels from now on (kTextPixels after Open).
+    void SetPixelHeight(int pixels);
 
     // Width in pixels of a UTF-8 text on one line.
     int Measure(const std::string& utf8, bool bold);

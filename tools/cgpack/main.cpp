@@ -33,7 +33,7 @@ constexpr char kUsage[] =
     "usage: cgpack build DIR -o config.zip [--encoding gbk|none]\n"
     "       cgpack check config.zip\n"
     "       cgpack show config.zip\n"
-    "       cgpack preview config.zip -o DIR [--work-area WxH] [--font FONT]\n"
+    "       cgpack preview config.zip -o DIR [--work-area WxH] [--scale 1|1.25|1.5|1.75|2] [--font FONT]\n"
     "       cgpack dist config.zip -o GameSetup.exe --name NAME [--exe PATH] [--icon ICO]\n"
     "                   [--exe-name NAME.exe] [--document-mode 11000|11001|none]\n";
 
@@ -54,6 +54,8 @@ struct Options {
     std::string input, output;
     cgpack::DocumentEncoding encoding = cgpack::DocumentEncoding::Gbk;
     int workWidth = 1280, workHeight = 1024;
+    bool workAreaGiven = false;
+    int dpi = 96;
     std::string font, name, exe, icon;
     std::string exeName = "GameClient.exe";
     std::string documentMode = "11000";
@@ -70,6 +72,18 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// A display scale from 100 % to 400 % whose dots per inch are whole: 1, 1.25, 1.5, 1.75, 2 ...
+bool ParseScale(const std::string& text, int& dpi) {
+    double scale = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%lf%c", &scale, &tail) != 1 || !(scale >= 1.0 && scale <= 4.0)) return false;
+    const double exact = scale * 96.0;
+    const int whole = static_cast<int>(exact + 0.5);
+    if (exact - whole > 1e-6 || whole - exact > 1e-6) return false;
+    dpi = whole;
+    return true;
+}
+
 bool ParseOptions(const std::vector<std::string>& args, Options& options) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "-o" && i + 1 < args.size()) {
@@ -81,6 +95,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
             else return false;
         } else if (args[i] == "--work-area" && i + 1 < args.size()) {
             if (!ParseSize(args[++i], options.workWidth, options.workHeight)) return false;
+            options.workAreaGiven = true;
+        } else if (args[i] == "--scale" && i + 1 < args.size()) {
+            if (!ParseScale(args[++i], options.dpi)) return false;
         } else if (args[i] == "--font" && i + 1 < args.size()) {
             options.font = args[++i];
         } else if (args[i] == "--name" && i + 1 < args.size()) {
@@ -190,8 +207,10 @@ int Preview(const Options& options) {
         return 2;
     }
     cgpack::PreviewOptions settings;
-    settings.workAreaWidth = options.workWidth;
-    settings.workAreaHeight = options.workHeight;
+    settings.scale = skin::DisplayScale(options.dpi);
+    // Without a work area given, the display at that scale shows as much as the default one.
+    settings.workAreaWidth = options.workAreaGiven ? options.workWidth : settings.scale.Px(options.workWidth);
+    settings.workAreaHeight = options.workAreaGiven ? options.workHeight : settings.scale.Px(options.workHeight);
     const cgpack::Preview preview = cgpack::MakePreview(bytes.data(), bytes.size(), settings, text);
     if (!preview.ok) {
         std::cerr << "cgpack: " << options.input << ": " << preview.error << "\n";

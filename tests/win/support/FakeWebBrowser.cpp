@@ -153,9 +153,15 @@ public:
         *out = ::SysAllocStringLen(m_url.data(), static_cast<UINT>(m_url.size()));
         return *out != nullptr ? S_OK : E_OUTOFMEMORY;
     }
+    // The document asks its new handler for the host's flags, as MSHTML does.
     HRESULT STDMETHODCALLTYPE SetUIHandler(IDocHostUIHandler* handler) override {
         m_handler = ComPtr<IDocHostUIHandler>::Copy(handler);
         ++m_setCalls;
+        if (handler != nullptr) {
+            DOCHOSTUIINFO info{};
+            info.cbSize = sizeof info;
+            if (SUCCEEDED(handler->GetHostInfo(&info))) m_hostFlags = info.dwFlags;
+        }
         return S_OK;
     }
 
@@ -164,6 +170,7 @@ public:
     const std::wstring& Url() const override { return m_url; }
     IUnknown* UIHandler() const override { return m_handler.Get(); }
     int SetUIHandlerCalls() const override { return m_setCalls; }
+    DWORD HostFlags() const override { return m_hostFlags; }
     void DefineFunction(const std::wstring& name) override { m_script->m_names.push_back(name); }
     const std::vector<ScriptCall>& ScriptCalls() const override { return m_script->m_calls; }
 
@@ -284,6 +291,7 @@ private:
     ComPtr<ScriptObject> m_script = ComPtr<ScriptObject>::Attach(new ScriptObject);
     ComPtr<IDocHostUIHandler> m_handler;
     int m_setCalls = 0;
+    DWORD m_hostFlags = 0;
 };
 
 // The IWebBrowser2 members the client reaches by dispatch id.
@@ -292,6 +300,7 @@ constexpr DISPID kDocument = 203;
 constexpr DISPID kWidth = 208;
 constexpr DISPID kHeight = 209;
 constexpr DISPID kSilent = 551;
+constexpr DISPID kExecWB = 502;
 
 // The DWebBrowserEvents2 connection point of a top-level control.
 class EventPoint final : public IConnectionPoint {
@@ -588,7 +597,20 @@ public:
     HRESULT STDMETHODCALLTYPE put_FullScreen(VARIANT_BOOL) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Navigate2(VARIANT *, VARIANT *, VARIANT *, VARIANT *, VARIANT *) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE QueryStatusWB(OLECMDID, OLECMDF *) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE ExecWB(OLECMDID, OLECMDEXECOPT, VARIANT *, VARIANT *) override { return E_NOTIMPL; }
+    // Recorded among the dispatch calls, under ExecWB's dispatch id.
+    HRESULT STDMETHODCALLTYPE ExecWB(OLECMDID command, OLECMDEXECOPT option, VARIANT* in, VARIANT*) override {
+        DispatchCall call{kExecWB, DISPATCH_METHOD, {}, {}};
+        VARIANT v;
+        ::VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = static_cast<LONG>(command);
+        call.args.emplace_back(v);
+        v.lVal = static_cast<LONG>(option);
+        call.args.emplace_back(v);
+        call.args.push_back(in != nullptr ? Variant(*in) : Variant());
+        m_calls.push_back(std::move(call));
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE ShowBrowserBar(VARIANT *, VARIANT *, VARIANT *) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_ReadyState(READYSTATE *) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_Offline(VARIANT_BOOL *) override { return E_NOTIMPL; }

@@ -60,6 +60,8 @@ public:
     // The UI handler last given through ICustomDoc::SetUIHandler, or null.
     virtual IUnknown* UIHandler() const = 0;
     virtual int SetUIHandlerCalls() const = 0;
+    // The flags the last handler's GetHostInfo reported; 0 before any.
+    virtual DWORD HostFlags() const = 0;
     // Makes a page function known to the script object.
     virtual void DefineFunction(const std::wstring& name) = 0;
     virtual const std::vector<ScriptCall>& ScriptCalls() const = 0;
@@ -79,6 +81,8 @@ public:
 
     // The control as IDispatch (also its IWebBrowser2); no reference added.
     virtual IDispatch* Dispatch() = 0;
+    // ExecWB calls are recorded here too, under dispatch id 502, with the
+    // command, the option and the input as their arguments.
     virtual const std::vector<DispatchCall>& Calls() const = 0;
     // Setup and teardown steps in the order received, e.g. "SetClientSite",
     // "InitNew", "DoVerb", "Advise", "InPlaceDeactivate", "Unadvise",
