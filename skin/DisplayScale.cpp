@@ -31,9 +31,17 @@ DisplayScale::DisplayScale(int dpi) noexcept : m_dpi(dpi > 0 ? dpi : kBaseDpi) {
 
 int DisplayScale::Percent() const noexcept { return Clamp(RoundedRatio(std::int64_t{m_dpi} * 100, kBaseDpi)); }
 
-int DisplayScale::Px(int units) const noexcept {
+int DisplayScale::Px(int units) const noexcept { return Clamp(Scaled(units)); }
+
+// The far edge is offset + length, which a setting at the end of the integer
+// range takes past it: the sum stays in 64 bits.
+int DisplayScale::Length(int offset, int length) const noexcept {
+    return Clamp(Scaled(std::int64_t{offset} + length) - Scaled(offset));
+}
+
+std::int64_t DisplayScale::Scaled(std::int64_t units) const noexcept {
     if (IsIdentity()) return units;
-    return Clamp(FloorDiv(std::int64_t{units} * m_dpi + kBaseDpi / 2, kBaseDpi));
+    return FloorDiv(units * m_dpi + kBaseDpi / 2, kBaseDpi);
 }
 
 Box DisplayScale::Edges(const Box& b) const noexcept { return {Px(b.left), Px(b.top), Px(b.right), Px(b.bottom)}; }

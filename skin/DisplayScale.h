@@ -4,6 +4,7 @@
 // draws from those units goes through here, with one rounding rule, so that
 // pieces that meet at 100 % meet at every scale: edges are scaled, never
 // sizes, and a size is the distance between two scaled edges.
+#include <cstdint>
 #include <string>
 
 #include "skin/FrameLayout.h"
@@ -30,7 +31,7 @@ public:
     // Each edge scaled on its own.
     Box Edges(const Box& units) const noexcept;
     // The size of the thing at `offset` that is `length` long.
-    int Length(int offset, int length) const noexcept { return Px(offset + length) - Px(offset); }
+    int Length(int offset, int length) const noexcept;
     // Pixels back in the package's (and the page's) units, rounded the same way.
     int Units(int pixels) const noexcept;
 
@@ -43,6 +44,8 @@ public:
     bool PrefersDoublePictures() const noexcept { return m_dpi * 2 > kBaseDpi * 3; }
 
 private:
+    std::int64_t Scaled(std::int64_t units) const noexcept;
+
     int m_dpi = kBaseDpi;
 };
 

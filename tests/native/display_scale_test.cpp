@@ -28,6 +28,10 @@ TEST(DisplayScale, PlacesRoundToTheNearestPixelHalvesUpOnBothSidesOfTheEdge) {
     // Offsets never overflow, whatever a package says.
     EXPECT_EQ(DisplayScale(192).Px(2000000000), 2147483647);
     EXPECT_EQ(DisplayScale(192).Px(-2000000000), -2147483647 - 1);
+    // Nor do sizes whose far edge lies past the end of the range.
+    EXPECT_EQ(DisplayScale(96).Length(2147483647, 20), 20);
+    EXPECT_EQ(DisplayScale(144).Length(2147483647, 20), 30);
+    EXPECT_EQ(DisplayScale(144).Length(-2147483647 - 1, -20), -30);
 }
 
 TEST(DisplayScale, PixelsGoBackToUnitsZoomAndFontsFollow) {

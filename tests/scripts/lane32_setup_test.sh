@@ -114,11 +114,11 @@ expect_nothing_reached "a root that is a link"
 [ -f "$scratch/elsewhere/precious" ] || fail "the folder a linked root names was emptied"
 
 # A finished tree of the older scripts has no owner mark: it keeps working,
-# and nothing runs.
+# and nothing runs (once it has what later scripts add, each with its marker).
 finished=$scratch/finished
 mkdir -p "$finished/root/usr"
 echo keep >"$finished/root/usr/precious"
-touch "$finished/.ready-2"
+touch "$finished/.ready-2" "$finished/.xinput-1" "$finished/.locales-1"
 run_setup "$finished" "$guarded"
 [ "$status" -eq 0 ] || fail "a finished tree: status $status: $err"
 expect_nothing_reached "a finished tree"

@@ -180,7 +180,7 @@ protected:
         TestGameWindow window(m_config, &CurrentWindow);
         g_window = &window;
         m_app.m_pMainWnd = &window;
-        window.SetGameUrl(m_gameUrl.c_str());
+        window.SetGameUrl(std::u16string(m_gameUrl.begin(), m_gameUrl.end()));
         bool ran = false;
         window.check = [&] {
             ran = true;
@@ -481,7 +481,7 @@ TEST(DpiLauncher, FramePictureButtonsAndPageAreAtTheDisplaysScale) {
 
     auto* background = new Gdiplus::Bitmap(400, 220, PixelFormat32bppARGB);
     Gdiplus::Graphics(background).Clear(Gdiplus::Color(255, 90, 10, 20));
-    TestLauncher launcher(background, "", nullptr, config, [](const std::string&) {});
+    TestLauncher launcher(background, u"", nullptr, config, [](const std::u16string&) {});
     bool checked = false;
     launcher.check = [&] {
         checked = true;

@@ -155,7 +155,7 @@ protected:
         MediaWindow window(m_config, &CurrentWindow);
         g_window = &window;
         m_app.m_pMainWnd = &window;
-        window.SetGameUrl("http://127.0.0.1:1/game.html");
+        window.SetGameUrl(u"http://127.0.0.1:1/game.html");
         bool ran = false;
         window.check = [&] {
             ran = true;
@@ -293,6 +293,15 @@ TEST_F(GameScreenshot, TheButtonTheKeyAndThePageEachSaveWhatThePageAreaShows) {
         PaintPage(page->Window());
         RECT area{};
         ::GetWindowRect(w.Browser()->Hwnd(), &area);
+        // Wine hands a window's drawing to the X server a moment later: the
+        // screen shows the picture before anything is taken of it.
+        const COLORREF painted = RGB(300 & 0xff, 200, (300 ^ 200) & 0xff);
+        for (int i = 0; i < 100 && ReadScreen(area).At(300, 200) != painted; ++i) {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+            ::Sleep(50);
+        }
+        ASSERT_EQ(ReadScreen(area).At(300, 200), painted) << "the page's picture never reached the screen";
         const std::wregex name(L"测试_游戏_ \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d( \\(\\d+\\))?\\.png");
 
         const struct {
