@@ -1,9 +1,9 @@
 #include "framework/Http.h"
 
 #include <cstring>
-#include <new>
 #include <utility>
 
+#include "framework/Lock.h"
 #include "framework/WineInternet.h"
 
 namespace framework {
@@ -69,182 +69,84 @@ std::string RedirectTarget(HINTERNET request, DWORD status, const std::string& f
     return combined;
 }
 
-// What one request shares with WinINet's status callback. WinINet finishes a
-// call it runs for us on a thread of its own, and may do so after the request
-// was given up (aborted or out of time): the buffers it fills and the event it
-// sets live until the requesting thread and each handle opened with them have
-// let go. A handle lets go with its last notice, INTERNET_STATUS_HANDLE_CLOSING.
-class RequestState {
-public:
-    static RequestState* Create() noexcept {
-        auto* state = new (std::nothrow) RequestState();
-        if (state != nullptr && !state->m_done) {
-            delete state;
-            return nullptr;
-        }
-        return state;
-    }
-    // A share for a handle about to be opened with this state, taken before
-    // the call: a WinINet may send a failed handle's closing notice before the
-    // call returns. A share no notice ever gives back is a small leak, never
-    // a state freed under a call.
-    void AddRef() noexcept { ::InterlockedIncrement(&m_refs); }
-    void Release() noexcept {
-        if (::InterlockedDecrement(&m_refs) == 0) delete this;
-    }
-
-    HANDLE Done() const noexcept { return m_done.Get(); }
-    void Complete(const INTERNET_ASYNC_RESULT& result) noexcept {
-        m_result = result.dwResult;
-        m_error = result.dwError;
-        ::SetEvent(m_done.Get());
-    }
-    bool Succeeded() const noexcept { return m_result != 0; }
-    DWORD Error() const noexcept { return m_error; }
-
-    // Filled by WinINet, perhaps after the request was given up.
-    char piece[1023];
-    DWORD got = 0;
-    DWORD available = 0;
-
-private:
-    RequestState() noexcept : m_done(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-    ~RequestState() = default;
-
-    volatile LONG m_refs = 1;
-    // Auto-reset, set by the one call waited for: a call that finishes at
-    // once sends no completion.
-    UniqueKernelHandle m_done;
-    DWORD_PTR m_result = 0;
-    DWORD m_error = 0;
-};
-
-void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD) noexcept {
-    auto* state = reinterpret_cast<RequestState*>(context);
-    if (state == nullptr) return;
-    if (status == INTERNET_STATUS_REQUEST_COMPLETE && info != nullptr) {
-        state->Complete(*static_cast<const INTERNET_ASYNC_RESULT*>(info));
-    } else if (status == INTERNET_STATUS_HANDLE_CLOSING) {
-        state->Release();
-    }
-}
-
 }  // namespace
 
-HttpAbort::HttpAbort() noexcept : m_signal(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-
+// The close happens under the lock: the requesting thread closes the
+// request's connection only after Unwatch, so the request handle is still
+// the one it watched (closing a connection frees its requests' numbers, which
+// WinINet hands out again at once).
 void HttpAbort::Abort() noexcept {
+    const ExclusiveLock hold(m_lock);
     m_aborted = true;
-    if (m_signal) ::SetEvent(m_signal.Get());
+    if (HINTERNET request = std::exchange(m_request, nullptr)) ::InternetCloseHandle(request);
 }
 
-bool HttpAbort::Aborted() const noexcept { return m_aborted; }
+bool HttpAbort::Aborted() const noexcept {
+    const SharedLock hold(m_lock);
+    return m_aborted;
+}
+
+bool HttpAbort::Watch(HINTERNET request) noexcept {
+    const ExclusiveLock hold(m_lock);
+    if (m_aborted) return false;
+    m_request = request;
+    return true;
+}
+
+bool HttpAbort::Unwatch() noexcept {
+    const ExclusiveLock hold(m_lock);
+    return std::exchange(m_request, nullptr) != nullptr;
+}
 
 HttpSession::HttpSession(const HttpLimits& limits, HttpAbort* abort) noexcept
     : m_limits(limits),
       m_abort(abort),
-      m_internet(::InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, INTERNET_FLAG_ASYNC)) {
-    if (!m_internet) return;
-    // Without the callback no call that waits would ever be seen to finish.
-    if (::InternetSetStatusCallbackW(m_internet.Get(), &OnStatus) == INTERNET_INVALID_STATUS_CALLBACK) {
-        m_internet.Reset();
-        return;
-    }
-    SetTimeouts(m_internet.Get(), m_limits.operationTimeoutMs);
+      m_internet(::InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)) {
+    if (m_internet) SetTimeouts(m_internet.Get(), m_limits.operationTimeoutMs);
 }
 
-// The connection and the request sent on it, and the state their calls
-// share with WinINet. Closed by the thread that made them, and only by it.
+// The connection and the request sent on it; the request goes first, and
+// not at all when an abort has already closed it.
 struct HttpSession::SentRequest {
-    RequestState* state = nullptr;  // the requesting thread's share
+    HttpAbort* abort = nullptr;
     UniqueInternetHandle connection;
     UniqueInternetHandle request;
 
-    SentRequest() = default;
-    SentRequest(const SentRequest&) = delete;
-    SentRequest& operator=(const SentRequest&) = delete;
     ~SentRequest() { Close(); }
-    // Ends a call still under way, too: WinINet then finishes it with an
-    // error, into the state that outlives this.
     void Close() noexcept {
+        if (request && abort != nullptr && !abort->Unwatch()) request.Release();
         request.Reset();
         connection.Reset();
-        if (state != nullptr) std::exchange(state, nullptr)->Release();
     }
 };
-
-namespace {
-
-// Waits for the call WinINet runs for the request to finish. False, with the
-// reason, when it failed, the request was aborted or the deadline passed;
-// an abort wins over a call finishing at the same moment.
-bool Await(const RequestState& state, HANDLE abort, ULONGLONG deadline, DWORD& error) noexcept {
-    HANDLE waits[2];
-    DWORD count = 0;
-    if (abort != nullptr) waits[count++] = abort;
-    const DWORD done = count;
-    waits[count++] = state.Done();
-    const ULONGLONG now = ::GetTickCount64();
-    const ULONGLONG left = now < deadline ? deadline - now : 0;
-    const DWORD waited =
-        ::WaitForMultipleObjects(count, waits, FALSE, left < INFINITE ? static_cast<DWORD>(left) : INFINITE - 1);
-    if (waited == WAIT_OBJECT_0 + done) {
-        if (state.Succeeded()) return true;
-        error = state.Error() != 0 ? state.Error() : ERROR_INTERNET_INTERNAL_ERROR;
-        return false;
-    }
-    if (waited == WAIT_TIMEOUT) {
-        error = ERROR_INTERNET_TIMEOUT;
-    } else if (waited == WAIT_OBJECT_0) {
-        error = ERROR_INTERNET_OPERATION_CANCELLED;
-    } else {
-        error = LastErrorOr(ERROR_INTERNET_INTERNAL_ERROR);
-    }
-    return false;
-}
-
-// A call WinINet may run on: true when it finished, at once or after a wait.
-bool Finished(BOOL called, const RequestState& state, HANDLE abort, ULONGLONG deadline,
-              DWORD& error) noexcept {
-    if (called) return true;
-    const DWORD failed = ::GetLastError();
-    if (failed != ERROR_IO_PENDING) {
-        error = failed != 0 ? failed : ERROR_INTERNET_INTERNAL_ERROR;
-        return false;
-    }
-    return Await(state, abort, deadline, error);
-}
-
-HttpResponse Cancelled() { return Failed(HttpFailure::Open, ERROR_INTERNET_OPERATION_CANCELLED); }
-
-}  // namespace
-
-HANDLE HttpSession::AbortSignal() const noexcept {
-    return m_abort != nullptr && m_abort->m_signal ? m_abort->m_signal.Get() : nullptr;
-}
 
 HttpResponse HttpSession::Get(const std::string& url) const {
     if (!m_internet) return Failed(HttpFailure::Open, ::GetLastError());
 
     // Redirects are followed here rather than by WinINet: some WinINets
     // follow a loop for ever, and each hop must count against the deadline.
-    const ULONGLONG deadline = ::GetTickCount64() + m_limits.totalTimeoutMs;
-    if (m_abort != nullptr && m_abort->Aborted()) return Cancelled();
+    const ULONGLONG start = ::GetTickCount64();
+    if (m_abort != nullptr && m_abort->Aborted())
+        return Failed(HttpFailure::Open, ERROR_INTERNET_OPERATION_CANCELLED);
     std::string address = url;
     SentRequest sent;
+    sent.abort = m_abort;
     HttpResponse response;
     for (unsigned hops = 0;; ++hops) {
         sent.Close();
         const DWORD error = Send(address, sent);
-        // An aborted request has no status to judge: it was ended, not answered.
-        if (m_abort != nullptr && m_abort->Aborted()) return Cancelled();
         if (error != 0) return Failed(HttpFailure::Open, error);
 
         response = HttpResponse();
         DWORD size = sizeof response.status;
         if (!::HttpQueryInfoA(sent.request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &response.status,
-                              &size, nullptr))
-            return Failed(HttpFailure::StatusQuery, ::GetLastError());
+                              &size, nullptr)) {
+            // An aborted request has no status to judge: it was ended, not answered.
+            const DWORD error = ::GetLastError();
+            if (m_abort != nullptr && m_abort->Aborted())
+                return Failed(HttpFailure::Open, ERROR_INTERNET_OPERATION_CANCELLED);
+            return Failed(HttpFailure::StatusQuery, error);
+        }
         // Some WinINets take a connection closed before any answer for an
         // answer of status 0: that server never answered.
         if (response.status == 0) return Failed(HttpFailure::Open, ERROR_HTTP_INVALID_SERVER_RESPONSE);
@@ -255,42 +157,30 @@ HttpResponse HttpSession::Get(const std::string& url) const {
         // Like WinINet's own rule: a secure lookup never continues in the clear.
         if (StartsWithNoCase(address, "https:") && !StartsWithNoCase(next, "https:"))
             return Failed(HttpFailure::Open, ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR);
-        if (::GetTickCount64() >= deadline) return Failed(HttpFailure::Open, ERROR_INTERNET_TIMEOUT);
+        if (::GetTickCount64() - start > m_limits.totalTimeoutMs)
+            return Failed(HttpFailure::Open, ERROR_INTERNET_TIMEOUT);
         address = next;
     }
-    response = ReadBody(sent, std::move(response), deadline);
-    if (m_abort != nullptr && m_abort->Aborted()) return Cancelled();
-    return response;
-}
 
-HttpResponse HttpSession::ReadBody(SentRequest& sent, HttpResponse response, ULONGLONG deadline) const {
-    // Only what has arrived is read, and the whole request is held to its
-    // deadline however the server trickles: no receive timeout trips on a
-    // byte now and then.
-    RequestState& state = *sent.state;
+    // A synchronous read waits until its whole piece has come, and a server
+    // that trickles never trips the receive timeout: read only what has
+    // arrived, and hold the whole request to a deadline between pieces.
+    char piece[1023];
     for (;;) {
-        if (m_abort != nullptr && m_abort->Aborted()) return Cancelled();
-        if (::GetTickCount64() >= deadline) return Failed(HttpFailure::Read, ERROR_INTERNET_TIMEOUT, std::move(response));
-        DWORD error = 0;
-        state.available = 0;
-        const BOOL queried = ::InternetQueryDataAvailable(sent.request.Get(), &state.available, 0, 0);
-        if (!queried && ::GetLastError() == ERROR_IO_PENDING) {
-            // Data came, or the body ended: asked again, the answer is at hand.
-            if (!Await(state, AbortSignal(), deadline, error)) return Failed(HttpFailure::Read, error, std::move(response));
-            continue;
-        }
-        if (!queried) return Failed(HttpFailure::Read, LastErrorOr(ERROR_INTERNET_INTERNAL_ERROR), std::move(response));
-        if (state.available == 0) break;
-
-        const DWORD want = state.available < sizeof state.piece ? state.available : static_cast<DWORD>(sizeof state.piece);
-        state.got = 0;
-        if (!Finished(::InternetReadFile(sent.request.Get(), state.piece, want, &state.got), state, AbortSignal(), deadline,
-                      error))
-            return Failed(HttpFailure::Read, error, std::move(response));
-        if (state.got == 0) break;
-        if (response.body.size() + state.got > m_limits.maxBodyBytes)
+        DWORD available = 0;
+        if (!::InternetQueryDataAvailable(sent.request.Get(), &available, 0, 0))
+            return Failed(HttpFailure::Read, ::GetLastError(), std::move(response));
+        if (available == 0) break;
+        DWORD got = 0;
+        const DWORD want = available < sizeof piece ? available : static_cast<DWORD>(sizeof piece);
+        if (!::InternetReadFile(sent.request.Get(), piece, want, &got))
+            return Failed(HttpFailure::Read, ::GetLastError(), std::move(response));
+        if (got == 0) break;
+        if (response.body.size() + got > m_limits.maxBodyBytes)
             return Failed(HttpFailure::TooLarge, ERROR_NOT_ENOUGH_MEMORY, std::move(response));
-        response.body.append(state.piece, state.got);
+        response.body.append(piece, got);
+        if (::GetTickCount64() - start > m_limits.totalTimeoutMs)
+            return Failed(HttpFailure::Read, ERROR_INTERNET_TIMEOUT, std::move(response));
     }
     return response;
 }
@@ -314,34 +204,26 @@ DWORD HttpSession::Send(const std::string& address, SentRequest& sent) const {
         Piece(parts.lpszUrlPath, parts.dwUrlPathLength) + Piece(parts.lpszExtraInfo, parts.dwExtraInfoLength);
     if (target.empty() || target[0] != '/') target.insert(0, "/");
 
-    sent.state = RequestState::Create();
-    if (sent.state == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
-    const auto context = reinterpret_cast<DWORD_PTR>(sent.state);
-
-    sent.state->AddRef();
     sent.connection.Reset(::InternetConnectA(m_internet.Get(), host.c_str(), parts.nPort,
                                              user.empty() ? nullptr : user.c_str(),
-                                             password.empty() ? nullptr : password.c_str(), INTERNET_SERVICE_HTTP, 0,
-                                             context));
+                                             password.empty() ? nullptr : password.c_str(), INTERNET_SERVICE_HTTP, 0, 1));
     if (!sent.connection) return LastErrorOr(ERROR_INTERNET_CANNOT_CONNECT);
     SetTimeouts(sent.connection.Get(), m_limits.operationTimeoutMs);
 
     DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
                   INTERNET_FLAG_NO_AUTO_REDIRECT;
     if (parts.nScheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
-    sent.state->AddRef();
-    sent.request.Reset(
-        ::HttpOpenRequestA(sent.connection.Get(), "GET", target.c_str(), nullptr, nullptr, nullptr, flags, context));
-    if (!sent.request) return LastErrorOr(ERROR_INTERNET_CANNOT_CONNECT);
+    const HINTERNET request =
+        ::HttpOpenRequestA(sent.connection.Get(), "GET", target.c_str(), nullptr, nullptr, nullptr, flags, 1);
+    if (request == nullptr) return LastErrorOr(ERROR_INTERNET_CANNOT_CONNECT);
+    if (m_abort != nullptr && !m_abort->Watch(request)) {
+        ::InternetCloseHandle(request);
+        return ERROR_INTERNET_OPERATION_CANCELLED;
+    }
+    sent.request.Reset(request);
     SetTimeouts(sent.request.Get(), m_limits.operationTimeoutMs);
-
-    // WinINet's own time-outs bound the connection, the request and the wait
-    // for its answer, one each; the wait here is only held to them.
-    const ULONGLONG deadline = ::GetTickCount64() + 3ULL * m_limits.operationTimeoutMs;
-    DWORD error = 0;
-    if (!Finished(::HttpSendRequestA(sent.request.Get(), nullptr, 0, nullptr, 0), *sent.state, AbortSignal(), deadline,
-                  error))
-        return error;
+    if (!::HttpSendRequestA(sent.request.Get(), nullptr, 0, nullptr, 0))
+        return LastErrorOr(ERROR_INTERNET_CANNOT_CONNECT);
     return 0;
 }
 

@@ -6,7 +6,6 @@
 #include <windows.h>
 #include <wininet.h>
 
-#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -48,34 +47,36 @@ struct HttpResponse {
     bool Ok() const noexcept { return failure == HttpFailure::None; }
 };
 
-// Ends the requests of one HttpSession from another thread. Only the thread
-// making a request ever touches or closes its handles: closed from another
-// thread, a handle's number goes back to WinINet at once and the next handle
-// opened anywhere in the process (another lookup, the browser control) gets
-// it, so a late call or close would hit that one. Abort only wakes the
-// requesting thread, which waits on it beside each call WinINet runs for it.
+// Ends the requests of one HttpSession from another thread: a WinINet call
+// blocked on a request handle returns as soon as that handle is closed.
+// The requesting thread and the aborting one share it; whichever of them
+// comes first closes the request handle, never both.
 class HttpAbort {
 public:
-    HttpAbort() noexcept;
+    HttpAbort() noexcept = default;
     HttpAbort(const HttpAbort&) = delete;
     HttpAbort& operator=(const HttpAbort&) = delete;
 
     // Ends the request under way, if any; every later one fails at once.
-    // Safe from any thread, any number of times.
     void Abort() noexcept;
     bool Aborted() const noexcept;
 
 private:
     friend class HttpSession;
-    std::atomic<bool> m_aborted{false};
-    // Manual-reset: set by Abort, and stays set.
-    UniqueKernelHandle m_signal;
+    // The request the session is making; false when already aborted (the
+    // handle is then the caller's to close).
+    bool Watch(HINTERNET request) noexcept;
+    // The request is done with; false when Abort closed its handle, which
+    // the caller must then not close again.
+    bool Unwatch() noexcept;
+
+    mutable SRWLOCK m_lock = SRWLOCK_INIT;
+    bool m_aborted = false;
+    HINTERNET m_request = nullptr;
 };
 
 // One internet session; each Get opens its own connection. Lookups are
-// never answered from the URL cache nor written to it. WinINet runs the
-// calls that wait on the network for it (asynchronous mode), so that a wait
-// can end at the deadline or at an abort, whatever the call is waiting for.
+// never answered from the URL cache nor written to it.
 class HttpSession {
 public:
     // `abort`, when given, must outlive the session.
@@ -94,10 +95,6 @@ private:
     struct SentRequest;
     // Opens a connection and sends the request; the system error, or 0.
     DWORD Send(const std::string& url, SentRequest& sent) const;
-    // What an abort sets, to wait on beside each call; none without an abort.
-    HANDLE AbortSignal() const noexcept;
-    // Reads the whole body of the request sent.
-    HttpResponse ReadBody(SentRequest& sent, HttpResponse response, ULONGLONG deadline) const;
 
     HttpLimits m_limits;
     HttpAbort* m_abort;

@@ -148,9 +148,13 @@ void LookupRunner::Abort() noexcept {
 
 void LookupRunner::Stop() noexcept {
     Abort();
-    // An aborted request stops waiting at once. The wait is bounded all the
-    // same, by what a lookup may take in all; a thread still running after
-    // the bound is left to end by itself, with its own share of the mailbox.
+    // An ended request returns at once. The wait is bounded all the same, by
+    // what a lookup may take in all: a WinINet may finish a blocked call
+    // before it lets go of the handle closed under it (Wine's does: the call
+    // holds a reference to the request, and the socket closes with the last
+    // one), and the call then ends only at its own time-out. A thread still
+    // running after the bound is left to end by itself, with its own share
+    // of the mailbox.
     const ULONGLONG deadline = ::GetTickCount64() + framework::HttpLimits().totalTimeoutMs;
     for (const auto& thread : m_threads) {
         const ULONGLONG now = ::GetTickCount64();

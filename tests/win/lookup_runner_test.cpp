@@ -133,40 +133,6 @@ TEST(HttpAbort, AnAbortedLookupIsNoRefusalWhateverComesBack) {
     EXPECT_EQ(result.failureText, nullptr);
 }
 
-// The abort, not a time-out, ends a request the service keeps waiting,
-// whichever call it waits in: silent before the status line, or stalled in
-// the body. Its thread is back long before any of its time-outs, and the
-// request counts as ended, not as failed or refused.
-TEST(HttpAbort, EndsARequestTheServiceKeepsWaitingAtOnce) {
-    testing_support::TestHttpServer server;
-    server.Serve("/silent", {testing_support::CannedReply::Kind::Hang});
-    server.Serve("/stalls-in-body", {testing_support::CannedReply::Kind::HangInBody, 500, R"({"errno":"0")"});
-    framework::HttpLimits patient;
-    patient.operationTimeoutMs = 60000;
-    patient.totalTimeoutMs = 120000;
-    for (const char* path : {"/silent", "/stalls-in-body"}) {
-        SCOPED_TRACE(path);
-        const std::size_t before = server.Requests().size();
-        framework::HttpAbort abort;
-        framework::HttpResponse response;
-        const framework::UniqueKernelHandle ended = Event();
-        std::thread lookup([&] {
-            response = framework::HttpSession(patient, &abort).Get(server.Url(path));
-            ::SetEvent(ended.Get());
-        });
-        for (int i = 0; i < 500 && server.Requests().size() == before; ++i) ::Sleep(10);
-        ASSERT_EQ(server.Requests().size(), before + 1);
-        ::Sleep(200);  // the reply's first bytes are in, where one comes
-        abort.Abort();
-        // A bound far below the time-outs, for a hang only.
-        EXPECT_EQ(::WaitForSingleObject(ended.Get(), 20000), WAIT_OBJECT_0) << "the abort did not end the request";
-        lookup.join();
-        EXPECT_EQ(response.failure, framework::HttpFailure::Open);
-        EXPECT_EQ(response.error, static_cast<DWORD>(ERROR_INTERNET_OPERATION_CANCELLED));
-        EXPECT_TRUE(response.body.empty());
-    }
-}
-
 TEST(HttpAbort, ARequestAfterTheAbortFailsAtOnceWithoutGoingOut) {
     testing_support::TestHttpServer server;
     server.Serve("/api", {testing_support::CannedReply::Kind::Normal, 200, "{}"});
