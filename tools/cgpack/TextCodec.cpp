@@ -9,50 +9,23 @@
 #include <iconv.h>
 #endif
 
+#include "util/TextCodec.h"
+
 namespace cgpack {
 namespace {
 
 constexpr unsigned kCodePage936 = 936;
 
-// One code point from UTF-8 at `pos`; false for malformed, overlong and
-// surrogate sequences.
-bool DecodeUtf8(std::string_view s, std::size_t pos, char32_t& cp, std::size_t& length) noexcept {
-    const auto b0 = static_cast<std::uint8_t>(s[pos]);
-    if (b0 < 0x80) {
-        cp = b0;
-        length = 1;
-        return true;
-    }
-    char32_t min;
-    if ((b0 & 0xe0) == 0xc0) { length = 2; cp = b0 & 0x1f; min = 0x80; }
-    else if ((b0 & 0xf0) == 0xe0) { length = 3; cp = b0 & 0x0f; min = 0x800; }
-    else if ((b0 & 0xf8) == 0xf0) { length = 4; cp = b0 & 0x07; min = 0x10000; }
-    else return false;
-    if (s.size() - pos < length) return false;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<std::uint8_t>(s[pos + i]);
-        if ((b & 0xc0) != 0x80) return false;
-        cp = (cp << 6) | (b & 0x3f);
-    }
-    return cp >= min && cp <= 0x10ffff && (cp < 0xd800 || cp > 0xdfff);
+// Bytes in one UTF-8 character, from its first byte (the text is known to be UTF-8).
+std::size_t Utf8Length(std::uint8_t first) noexcept {
+    return first < 0x80 ? 1 : first < 0xe0 ? 2 : first < 0xf0 ? 3 : 4;
 }
 
-[[maybe_unused]] void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    } else {
-        out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    }
+// The code point of one well-formed UTF-8 character.
+char32_t CodePoint(std::string_view utf8Char) {
+    const std::u16string units = util::Utf8ToUtf16(utf8Char);
+    if (units.size() == 2) return 0x10000 + ((char32_t{units[0]} - 0xd800) << 10) + (char32_t{units[1]} - 0xdc00);
+    return units.empty() ? 0 : char32_t{units[0]};
 }
 
 std::string Where(std::string_view s, std::size_t pos) {
@@ -87,17 +60,6 @@ public:
         return true;
     }
 };
-
-std::string DecodeGbk(std::string_view gbk) {
-    if (gbk.empty()) return {};
-    const int wideLength = ::MultiByteToWideChar(kCodePage936, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    ::MultiByteToWideChar(kCodePage936, 0, gbk.data(), static_cast<int>(gbk.size()), wide.data(), wideLength);
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, out.data(), length, nullptr, nullptr);
-    return out;
-}
 
 #else
 
@@ -137,41 +99,9 @@ private:
     Iconv m_iconv{"CP936", "UTF-8"};
 };
 
-std::string DecodeGbk(std::string_view gbk) {
-    const Iconv iconv{"UTF-8", "CP936"};
-    std::string out;
-    for (std::size_t pos = 0; pos < gbk.size();) {
-        const auto b = static_cast<std::uint8_t>(gbk[pos]);
-        if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
-            ++pos;
-            continue;
-        }
-        if (b != 0x80 && pos + 1 < gbk.size() && iconv.Convert(gbk.substr(pos, 2), out)) {
-            pos += 2;
-        } else if (iconv.Convert(gbk.substr(pos, 1), out)) {
-            ++pos;
-        } else {
-            AppendUtf8(out, 0xfffd);
-            ++pos;
-        }
-    }
-    return out;
-}
-
 #endif
 
 }  // namespace
-
-std::size_t FindInvalidUtf8(std::string_view text) noexcept {
-    for (std::size_t pos = 0; pos < text.size();) {
-        char32_t cp;
-        std::size_t length;
-        if (!DecodeUtf8(text, pos, cp, length)) return pos;
-        pos += length;
-    }
-    return std::string_view::npos;
-}
 
 bool IsWellFormedGbk(std::string_view text) noexcept {
     for (std::size_t pos = 0; pos < text.size(); ++pos) {
@@ -188,19 +118,18 @@ Conversion Utf8ToGbk(std::string_view utf8) {
     Conversion result;
     const GbkEncoder encoder;
     result.text.reserve(utf8.size());
+    if (const std::size_t bad = util::FindInvalidUtf8(utf8); bad != std::string_view::npos) {
+        result.error = Where(utf8, bad) + ": bytes that are not UTF-8";
+        return result;
+    }
     for (std::size_t pos = 0; pos < utf8.size();) {
-        char32_t cp;
-        std::size_t length;
-        if (!DecodeUtf8(utf8, pos, cp, length)) {
-            result.error = Where(utf8, pos) + ": bytes that are not UTF-8";
-            result.text.clear();
-            return result;
-        }
-        if (cp < 0x80) {
-            result.text.push_back(static_cast<char>(cp));
+        const auto first = static_cast<std::uint8_t>(utf8[pos]);
+        const std::size_t length = Utf8Length(first);
+        if (first < 0x80) {
+            result.text.push_back(static_cast<char>(first));
         } else if (!encoder.Encode(utf8.substr(pos, length), result.text)) {
             char code[16];
-            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(CodePoint(utf8.substr(pos, length))));
             result.error = Where(utf8, pos) + ": character " + std::string(utf8.substr(pos, length)) + " (" + code +
                            ") has no GBK form";
             result.text.clear();
@@ -212,6 +141,6 @@ Conversion Utf8ToGbk(std::string_view utf8) {
     return result;
 }
 
-std::string GbkToUtf8(std::string_view gbk) { return DecodeGbk(gbk); }
+std::string GbkToUtf8(std::string_view gbk) { return util::Utf16ToUtf8(util::DecodeCodePage(kCodePage936, gbk)); }
 
 }  // namespace cgpack

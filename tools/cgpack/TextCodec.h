@@ -18,8 +18,6 @@ Conversion Utf8ToGbk(std::string_view utf8);
 // Never fails: a byte sequence that is not GBK becomes U+FFFD.
 std::string GbkToUtf8(std::string_view gbk);
 
-// Offset of the first byte that does not belong to valid UTF-8, or npos.
-std::size_t FindInvalidUtf8(std::string_view text) noexcept;
 // Whether every byte above 0x7f belongs to a well-formed GBK pair (or is
 // 0x80, the euro sign of code page 936).
 bool IsWellFormedGbk(std::string_view text) noexcept;
