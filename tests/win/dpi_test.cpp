@@ -22,6 +22,7 @@
 #include "tests/support/PngWriter.h"
 #include "tests/support/ZipWriter.h"
 #include "tests/win/support/FakeWebBrowser.h"
+#include "tests/win/support/GameWindowHarness.h"
 #include "tests/win/support/MessageBoxProbe.h"
 #include "tests/win/support/TempDir.h"
 #include "tests/win/support/TestHttpServer.h"
@@ -96,27 +97,6 @@ std::string Settings(unsigned short port) {
 
 CGameDialog* g_window = nullptr;
 IGameScriptHost* CurrentWindow() { return g_window; }
-
-class TestGameWindow : public CGameDialog {
-public:
-    using CGameDialog::CGameDialog;
-    std::function<void()> check;
-
-protected:
-    BOOL OnInitDialog() override {
-        const BOOL result = CGameDialog::OnInitDialog();
-        ::PostMessageW(Hwnd(), kCheck, 0, 0);
-        return result;
-    }
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == kCheck) {
-            if (check) check();
-            EndDialog(IDOK);
-            return 0;
-        }
-        return CGameDialog::HandleMessage(message, wParam, lParam);
-    }
-};
 
 RECT WorkArea() {
     RECT wa{};

@@ -22,6 +22,7 @@
 #include "tests/support/PngWriter.h"
 #include "tests/support/ZipWriter.h"
 #include "tests/win/support/FakeWebBrowser.h"
+#include "tests/win/support/GameWindowHarness.h"
 #include "tests/win/support/MessageBoxProbe.h"
 #include "tests/win/support/Screenshots.h"
 #include "tests/win/support/TempDir.h"
@@ -31,7 +32,6 @@ namespace {
 using namespace testing_support;
 using namespace fakeie;
 
-constexpr UINT kCheck = WM_APP + 12;
 // Resting colours of the three button strips, 0xRRGGBBAA.
 constexpr std::uint32_t kSoundOn = 0x20a040ff, kSoundOff = 0xc02020ff, kCamera = 0x2040c0ff;
 constexpr COLORREF Colour(std::uint32_t rgba) { return RGB(rgba >> 24, (rgba >> 16) & 0xff, (rgba >> 8) & 0xff); }
@@ -77,27 +77,6 @@ std::string Settings() {
 
 CGameDialog* g_window = nullptr;
 IGameScriptHost* CurrentWindow() { return g_window; }
-
-class MediaWindow : public CGameDialog {
-public:
-    using CGameDialog::CGameDialog;
-    std::function<void()> check;
-
-protected:
-    BOOL OnInitDialog() override {
-        const BOOL result = CGameDialog::OnInitDialog();
-        ::PostMessageW(Hwnd(), kCheck, 0, 0);
-        return result;
-    }
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == kCheck) {
-            if (check) check();
-            EndDialog(IDOK);
-            return 0;
-        }
-        return CGameDialog::HandleMessage(message, wParam, lParam);
-    }
-};
 
 COLORREF ScreenPixelAt(HWND window) {
     RECT r{};
@@ -151,8 +130,8 @@ protected:
         ASSERT_TRUE(m_config.ParseSettings());
     }
 
-    void Run(const std::function<void(MediaWindow&)>& check) {
-        MediaWindow window(m_config, &CurrentWindow);
+    void Run(const std::function<void(TestGameWindow&)>& check) {
+        TestGameWindow window(m_config, &CurrentWindow);
         g_window = &window;
         m_app.m_pMainWnd = &window;
         window.SetGameUrl(u"http://127.0.0.1:1/game.html");
@@ -181,7 +160,7 @@ using GameSound = GameMediaTest;
 TEST_F(GameSound, EveryControlSwitchesThePlayersChoiceAndTheBossKeySilencesWhileHidden) {
     const bool serverRuns = ::GetEnvironmentVariableW(L"GC_TEST_AUDIO", nullptr, 0) != 0;
     MessageBoxWatcher boxes;
-    Run([&](MediaWindow& w) {
+    Run([&](TestGameWindow& w) {
         CxSkinButton* button = w.FindButtonByType(19);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(::GetDlgCtrlID(button->Hwnd()), 199);
@@ -285,7 +264,7 @@ TEST_F(GameScreenshot, TheButtonTheKeyAndThePageEachSaveWhatThePageAreaShows) {
     PicturesFolderScope redirect(pictures.Path());
     const std::wstring folder = pictures.Path() + L"\\测试_游戏_";
     MessageBoxWatcher boxes;
-    Run([&](MediaWindow& w) {
+    Run([&](TestGameWindow& w) {
         FakeWebBrowser* page = FakeWebBrowser::ForHost(w.Browser()->Hwnd());
         ASSERT_NE(page, nullptr);
         // The page is drawn once the game page has loaded.
@@ -385,7 +364,7 @@ TEST_F(GameScreenshot, APicturesFolderThatIsMissingOrReadOnlyIsToldInTheTitleBan
         SCOPED_TRACE(c.what);
         PicturesFolderScope redirect(c.folder);
         MessageBoxWatcher boxes;
-        Run([&](MediaWindow& w) {
+        Run([&](TestGameWindow& w) {
             ::SendMessageW(w.FindButtonByType(20)->Hwnd(), BM_CLICK, 0, 0);
             EXPECT_EQ(w.Notice().rfind(L"截图未能保存：", 0), 0u) << std::string(w.Notice().begin(), w.Notice().end());
             EXPECT_GT(w.Notice().size(), std::wstring(L"截图未能保存：").size()) << "with the system's reason";

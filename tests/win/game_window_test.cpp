@@ -18,6 +18,7 @@
 #include "tests/support/PngWriter.h"
 #include "tests/support/ZipWriter.h"
 #include "tests/win/support/FakeWebBrowser.h"
+#include "tests/win/support/GameWindowHarness.h"
 #include "tests/win/support/MessageBoxProbe.h"
 #include "tests/win/support/TempDir.h"
 #include "tests/win/support/TestHttpServer.h"
@@ -28,7 +29,6 @@ namespace {
 using namespace testing_support;
 using namespace fakeie;
 
-constexpr UINT kCheck = WM_APP + 11;
 
 struct Piece {
     int x, y, w, h;
@@ -84,45 +84,6 @@ std::string Settings(unsigned short port) {
 
 CGameDialog* g_window = nullptr;
 IGameScriptHost* CurrentWindow() { return g_window; }
-
-class TestGameWindow : public CGameDialog {
-public:
-    using CGameDialog::CGameDialog;
-    std::function<void()> check;
-
-protected:
-    BOOL OnInitDialog() override {
-        const BOOL result = CGameDialog::OnInitDialog();
-        ::PostMessageW(Hwnd(), kCheck, 0, 0);
-        return result;
-    }
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == kCheck) {
-            if (check) check();
-            EndDialog(IDOK);
-            return 0;
-        }
-        return CGameDialog::HandleMessage(message, wParam, lParam);
-    }
-};
-
-// The window's own messages go on while the test waits, as they would in
-// its loop: answers of the lookups arrive as posted messages.
-void PumpUntil(const std::function<bool()>& done, DWORD boundMs = 30000) {
-    const DWORD start = ::GetTickCount();
-    while (!done() && ::GetTickCount() - start < boundMs) {
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!framework::Window::PreTranslate(&msg)) framework::Window::Dispatch(msg);
-        }
-    }
-}
-
-// Every lookup of the window and of its chat window has ended and been taken in.
-bool LookupsDone(const CGameDialog& w) {
-    return w.LookupsDone() && (w.ChatWindow() == nullptr || w.ChatWindow()->LookupDone());
-}
 
 RECT WorkArea() {
     RECT wa{};
