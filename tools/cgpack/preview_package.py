@@ -11,9 +11,12 @@ launcher picture and the logo have partial alpha, and the settings make every
 kind of outline: a launcher button beyond main1.png (red), overlapping game
 buttons (red), hidden buttons (dashed yellow) and the page (dashed blue).
 """
-import struct
+import os
 import sys
-import zlib
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from demo_art import decode_png, encode_png  # noqa: E402
 
 PIECE_W = [10, 11, 12, 5, 6, 13, 14, 15]
 PIECE_H = [30, 28, 31, 7, 8, 16, 9, 17]
@@ -24,57 +27,19 @@ RESTORED = (800, 600)
 
 
 def write_png(path, width, height, pixel):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    raw = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+    rows = [b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height)]
     with open(path, "wb") as f:
-        f.write(data)
+        f.write(encode_png(width, height, rows))
 
 
 def read_png(path):
     """(width, height, rows of RGBA bytes) of an 8-bit RGB or RGBA PNG."""
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack_from(">I4s", data, pos)
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    if depth != 8 or colour not in (2, 6) or interlace != 0:
-        sys.exit(f"{path}: depth {depth}, colour type {colour}, interlace {interlace}: not read here")
-    channels = 4 if colour == 6 else 3
-    stride = width * channels
-    raw = zlib.decompress(idat)
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = previous[i]
-            c = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + b) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 0xFF
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        rows.append(bytes(line) if channels == 4 else
-                    b"".join(bytes(line[i:i + 3]) + b"\xff" for i in range(0, stride, 3)))
-        previous = line
-    return width, height, rows
+    with open(path, "rb") as f:
+        data = f.read()
+    try:
+        return decode_png(data)
+    except ValueError as error:
+        sys.exit(f"{path}: {error}")
 
 
 def make_package(folder):
