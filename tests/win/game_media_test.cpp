@@ -34,7 +34,6 @@ using namespace fakeie;
 
 // Resting colours of the three button strips, 0xRRGGBBAA.
 constexpr std::uint32_t kSoundOn = 0x20a040ff, kSoundOff = 0xc02020ff, kCamera = 0x2040c0ff;
-constexpr COLORREF Colour(std::uint32_t rgba) { return RGB(rgba >> 24, (rgba >> 16) & 0xff, (rgba >> 8) & 0xff); }
 
 // style.png: a grey frame piece, and three button strips of 20 x 12 whose
 // pressed and hover rows are darker.
@@ -74,9 +73,6 @@ std::string Settings() {
          "[menu1]\r\ntype=4\r\nshortCut=2\r\n[menu2]\r\ntype=5\r\nshortCut=3\r\n";
     return s;
 }
-
-CGameDialog* g_window = nullptr;
-IGameScriptHost* CurrentWindow() { return g_window; }
 
 COLORREF ScreenPixelAt(HWND window) {
     RECT r{};
@@ -131,19 +127,7 @@ protected:
     }
 
     void Run(const std::function<void(TestGameWindow&)>& check) {
-        TestGameWindow window(m_config, &CurrentWindow);
-        g_window = &window;
-        m_app.m_pMainWnd = &window;
-        window.SetGameUrl(u"http://127.0.0.1:1/game.html");
-        bool ran = false;
-        window.check = [&] {
-            ran = true;
-            check(window);
-        };
-        window.DoModal();
-        g_window = nullptr;
-        m_app.m_pMainWnd = nullptr;
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(RunGameWindow(m_app, m_config, u"http://127.0.0.1:1/game.html", check));
     }
 
     framework::WinApp m_app;

@@ -82,31 +82,6 @@ std::string Settings(unsigned short port) {
     return s;
 }
 
-CGameDialog* g_window = nullptr;
-IGameScriptHost* CurrentWindow() { return g_window; }
-
-RECT WorkArea() {
-    RECT wa{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
-    return wa;
-}
-
-RECT ChildRect(HWND child) {
-    RECT r{};
-    ::GetWindowRect(child, &r);
-    ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
-COLORREF ScreenPixel(int x, int y) {
-    HDC dc = ::GetDC(nullptr);
-    const COLORREF c = ::GetPixel(dc, x, y);
-    ::ReleaseDC(nullptr, dc);
-    return c;
-}
-
-COLORREF Colour(std::uint32_t rgba) { return RGB(rgba >> 24, (rgba >> 16) & 0xff, (rgba >> 8) & 0xff); }
-
 class GameWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -129,19 +104,7 @@ protected:
     }
 
     void Run(const std::function<void(TestGameWindow&)>& check) {
-        TestGameWindow window(m_config, &CurrentWindow);
-        g_window = &window;
-        m_app.m_pMainWnd = &window;
-        window.SetGameUrl(std::u16string(m_gameUrl.begin(), m_gameUrl.end()));
-        bool ran = false;
-        window.check = [&] {
-            ran = true;
-            check(window);
-        };
-        window.DoModal();
-        g_window = nullptr;
-        m_app.m_pMainWnd = nullptr;
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(RunGameWindow(m_app, m_config, std::u16string(m_gameUrl.begin(), m_gameUrl.end()), check));
     }
 
     framework::WinApp m_app;

@@ -113,9 +113,6 @@ std::string Package(const std::string& document) {
                            {"config/logo.png", SolidPng(16, 16, 0x102030ff)}});
 }
 
-CGameDialog* g_window = nullptr;
-IGameScriptHost* CurrentWindow() { return g_window; }
-
 std::wstring WindowText(HWND window) {
     wchar_t text[256] = L"";
     ::GetWindowTextW(window, text, 256);
@@ -232,20 +229,8 @@ protected:
     }
 
     void Run(const std::function<void(TestGameWindow&)>& check) {
-        TestGameWindow window(m_config, &CurrentWindow);
-        g_window = &window;
-        m_app.m_pMainWnd = &window;
         const std::string url = "http://127.0.0.1:" + std::to_string(m_server.Port()) + "/game.html?skey=7&x=1";
-        window.SetGameUrl(std::u16string(url.begin(), url.end()));
-        bool ran = false;
-        window.check = [&] {
-            ran = true;
-            check(window);
-        };
-        window.DoModal();
-        g_window = nullptr;
-        m_app.m_pMainWnd = nullptr;
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(RunGameWindow(m_app, m_config, std::u16string(url.begin(), url.end()), check));
     }
 
     framework::WinApp m_app;

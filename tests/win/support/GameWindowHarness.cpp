@@ -7,6 +7,9 @@ namespace {
 
 constexpr UINT kCheck = WM_APP + 40;
 
+CGameDialog* g_window = nullptr;
+IGameScriptHost* CurrentWindow() { return g_window; }
+
 }  // namespace
 
 BOOL TestGameWindow::OnInitDialog() {
@@ -24,6 +27,23 @@ LRESULT TestGameWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     return CGameDialog::HandleMessage(message, wParam, lParam);
 }
 
+bool RunGameWindow(framework::WinApp& app, config::ConfigStore& config, std::u16string_view url,
+                   const std::function<void(TestGameWindow&)>& check) {
+    TestGameWindow window(config, &CurrentWindow);
+    g_window = &window;
+    app.m_pMainWnd = &window;
+    window.SetGameUrl(std::u16string(url));
+    bool ran = false;
+    window.check = [&] {
+        ran = true;
+        check(window);
+    };
+    window.DoModal();
+    g_window = nullptr;
+    app.m_pMainWnd = nullptr;
+    return ran;
+}
+
 void PumpUntil(const std::function<bool()>& done, DWORD boundMs) {
     const DWORD start = ::GetTickCount();
     while (!done() && ::GetTickCount() - start < boundMs) {
@@ -38,5 +58,27 @@ void PumpUntil(const std::function<bool()>& done, DWORD boundMs) {
 bool LookupsDone(const CGameDialog& window) {
     return window.LookupsDone() && (window.ChatWindow() == nullptr || window.ChatWindow()->LookupDone());
 }
+
+RECT WorkArea() {
+    RECT wa{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
+    return wa;
+}
+
+RECT ChildRect(HWND child) {
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+COLORREF ScreenPixel(int x, int y) {
+    HDC dc = ::GetDC(nullptr);
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(nullptr, dc);
+    return c;
+}
+
+COLORREF Colour(std::uint32_t rgba) { return RGB(rgba >> 24, (rgba >> 16) & 0xff, (rgba >> 8) & 0xff); }
 
 }  // namespace testing_support

@@ -3,8 +3,12 @@
 // the window's own modal loop, once the window is up, and the window ends.
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
+#include <string_view>
 
+#include "config/ConfigStore.h"
+#include "framework/WinApp.h"
 #include "game/GameDialog.h"
 
 namespace testing_support {
@@ -19,11 +23,24 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
+// Makes a game window of `config` for the game page at `url`, the process's
+// main window while it lives, runs `check` in its loop once it is up and
+// ends it. False when the check never ran.
+bool RunGameWindow(framework::WinApp& app, config::ConfigStore& config, std::u16string_view url,
+                   const std::function<void(TestGameWindow&)>& check);
+
 // The window's own messages go on while the test waits, as they would in
 // its loop: answers of the lookups arrive as posted messages.
 void PumpUntil(const std::function<bool()>& done, DWORD boundMs = 30000);
 
 // Every lookup of the window and of its chat window has ended and been taken in.
 bool LookupsDone(const CGameDialog& window);
+
+RECT WorkArea();
+// A child window's rectangle in its parent's client coordinates.
+RECT ChildRect(HWND child);
+COLORREF ScreenPixel(int x, int y);
+// A 0xRRGGBBAA colour of the test pictures as GDI reads it back.
+COLORREF Colour(std::uint32_t rgba);
 
 }  // namespace testing_support
