@@ -1,5 +1,6 @@
 #pragma once
-// Move-only owners of GDI objects and memory device contexts.
+// Move-only owners of GDI objects and memory device contexts, and the one
+// pixel layout the program's own bitmaps use.
 #include <windows.h>
 
 #include "framework/Handles.h"
@@ -75,5 +76,17 @@ private:
     HWND m_hwnd;
     HDC m_dc;
 };
+
+// A 32-bit top-down DIB of width x height: rows from the top, BGRA pixels.
+inline BITMAPINFO TopDownBgra32(int width, int height) noexcept {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
 
 }  // namespace framework

@@ -30,13 +30,7 @@ HRESULT ReadScreen(const RECT& area, ScreenPixels& pixels) noexcept {
     pixels.width = area.right - area.left;
     pixels.height = area.bottom - area.top;
     if (pixels.width <= 0 || pixels.height <= 0) return E_INVALIDARG;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = pixels.width;
-    info.bmiHeader.biHeight = -pixels.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = framework::TopDownBgra32(pixels.width, pixels.height);
     framework::WindowDc screen(nullptr);
     if (screen.Get() == nullptr) return E_FAIL;
     pixels.bitmap.Reset(::CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &pixels.bits, nullptr, 0));

@@ -6,20 +6,6 @@
 #include "skin/CutSubBitmap.h"
 
 namespace skin {
-namespace {
-
-BITMAPINFO TopDown32(int width, int height) noexcept {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
-
-}  // namespace
 
 Picture PictureOf(HBITMAP bitmap) {
     Picture picture;
@@ -28,7 +14,7 @@ Picture PictureOf(HBITMAP bitmap) {
     const int width = header.bmWidth;
     const int height = header.bmHeight < 0 ? -header.bmHeight : header.bmHeight;
     if (width <= 0 || height <= 0) return picture;
-    BITMAPINFO info = TopDown32(width, height);
+    BITMAPINFO info = framework::TopDownBgra32(width, height);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     framework::UniqueMemoryDc dc(::CreateCompatibleDC(nullptr));
     if (!dc || ::GetDIBits(dc.Get(), bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS) !=
@@ -43,7 +29,7 @@ Picture PictureOf(HBITMAP bitmap) {
 
 HBITMAP BitmapOf(const Picture& picture) noexcept {
     if (picture.Empty()) return nullptr;
-    BITMAPINFO info = TopDown32(picture.width, picture.height);
+    BITMAPINFO info = framework::TopDownBgra32(picture.width, picture.height);
     void* bits = nullptr;
     HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap == nullptr || bits == nullptr) {

@@ -120,13 +120,7 @@ public:
         const int margin = m_pixels;
         const int width = Measure(utf8, bold) + 2 * margin, height = m_lineHeight;
         if (text.empty() || height <= 0) return;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;  // top-down
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = framework::TopDownBgra32(width, height);
         void* bits = nullptr;
         const framework::UniqueBitmap mask(::CreateDIBSection(m_dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         if (!mask || bits == nullptr) return;
