@@ -28,6 +28,9 @@ HttpResponse Failed(HttpFailure failure, DWORD error, HttpResponse response = Ht
     return response;
 }
 
+// An ended request was not answered: what comes back of it is not judged.
+HttpResponse Cancellation() { return Failed(HttpFailure::Open, ERROR_INTERNET_OPERATION_CANCELLED); }
+
 std::string Piece(const char* text, DWORD length) { return text == nullptr ? std::string() : std::string(text, length); }
 
 DWORD LastErrorOr(DWORD fallback) noexcept {
@@ -105,6 +108,11 @@ HttpSession::HttpSession(const HttpLimits& limits, HttpAbort* abort) noexcept
     if (m_internet) SetTimeouts(m_internet.Get(), m_limits.operationTimeoutMs);
 }
 
+// Asked before each call on the request handle: an abort may have closed
+// it while the previous call was under way, and WinINet hands the number of a
+// closed handle out again as soon as no call holds it.
+bool HttpSession::Cancelled() const noexcept { return m_abort != nullptr && m_abort->Aborted(); }
+
 // The connection and the request sent on it; the request goes first, and
 // not at all when an abort has already closed it.
 struct HttpSession::SentRequest {
@@ -126,8 +134,7 @@ HttpResponse HttpSession::Get(const std::string& url) const {
     // Redirects are followed here rather than by WinINet: some WinINets
     // follow a loop for ever, and each hop must count against the deadline.
     const ULONGLONG start = ::GetTickCount64();
-    if (m_abort != nullptr && m_abort->Aborted())
-        return Failed(HttpFailure::Open, ERROR_INTERNET_OPERATION_CANCELLED);
+    if (Cancelled()) return Cancellation();
     std::string address = url;
     SentRequest sent;
     sent.abort = m_abort;
@@ -138,19 +145,20 @@ HttpResponse HttpSession::Get(const std::string& url) const {
         if (error != 0) return Failed(HttpFailure::Open, error);
 
         response = HttpResponse();
+        if (Cancelled()) return Cancellation();
         DWORD size = sizeof response.status;
         if (!::HttpQueryInfoA(sent.request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &response.status,
                               &size, nullptr)) {
             // An aborted request has no status to judge: it was ended, not answered.
             const DWORD error = ::GetLastError();
-            if (m_abort != nullptr && m_abort->Aborted())
-                return Failed(HttpFailure::Open, ERROR_INTERNET_OPERATION_CANCELLED);
+            if (Cancelled()) return Cancellation();
             return Failed(HttpFailure::StatusQuery, error);
         }
         // Some WinINets take a connection closed before any answer for an
         // answer of status 0: that server never answered.
         if (response.status == 0) return Failed(HttpFailure::Open, ERROR_HTTP_INVALID_SERVER_RESPONSE);
 
+        if (Cancelled()) return Cancellation();
         const std::string next = RedirectTarget(sent.request.Get(), response.status, address);
         if (next.empty()) break;
         if (hops == kMaxRedirects) return Failed(HttpFailure::Open, ERROR_HTTP_REDIRECT_FAILED);
@@ -167,12 +175,14 @@ HttpResponse HttpSession::Get(const std::string& url) const {
     // arrived, and hold the whole request to a deadline between pieces.
     char piece[1023];
     for (;;) {
+        if (Cancelled()) return Cancellation();
         DWORD available = 0;
         if (!::InternetQueryDataAvailable(sent.request.Get(), &available, 0, 0))
             return Failed(HttpFailure::Read, ::GetLastError(), std::move(response));
         if (available == 0) break;
         DWORD got = 0;
         const DWORD want = available < sizeof piece ? available : static_cast<DWORD>(sizeof piece);
+        if (Cancelled()) return Cancellation();
         if (!::InternetReadFile(sent.request.Get(), piece, want, &got))
             return Failed(HttpFailure::Read, ::GetLastError(), std::move(response));
         if (got == 0) break;
@@ -216,12 +226,14 @@ DWORD HttpSession::Send(const std::string& address, SentRequest& sent) const {
     const HINTERNET request =
         ::HttpOpenRequestA(sent.connection.Get(), "GET", target.c_str(), nullptr, nullptr, nullptr, flags, 1);
     if (request == nullptr) return LastErrorOr(ERROR_INTERNET_CANNOT_CONNECT);
+    // Set up before an abort can reach it: from Watch on, the handle may be
+    // closed by another thread at any moment.
+    SetTimeouts(request, m_limits.operationTimeoutMs);
     if (m_abort != nullptr && !m_abort->Watch(request)) {
         ::InternetCloseHandle(request);
         return ERROR_INTERNET_OPERATION_CANCELLED;
     }
     sent.request.Reset(request);
-    SetTimeouts(sent.request.Get(), m_limits.operationTimeoutMs);
     if (!::HttpSendRequestA(sent.request.Get(), nullptr, 0, nullptr, 0))
         return LastErrorOr(ERROR_INTERNET_CANNOT_CONNECT);
     return 0;

@@ -93,6 +93,8 @@ public:
 
 private:
     struct SentRequest;
+    // Whether an abort has ended this session's requests.
+    bool Cancelled() const noexcept;
     // Opens a connection and sends the request; the system error, or 0.
     DWORD Send(const std::string& url, SentRequest& sent) const;
 
