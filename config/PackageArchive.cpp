@@ -17,13 +17,13 @@ struct Cursor {
     std::uint64_t pos;
 };
 
-voidpf ZCALLBACK OpenMemory(voidpf opaque, const void*, int mode) {
+voidpf ZCALLBACK OpenMemory(voidpf opaque, const void*, int mode) noexcept {
     if ((mode & ZLIB_FILEFUNC_MODE_WRITE) != 0) return nullptr;
     const auto* bytes = static_cast<const PackageArchive::Bytes*>(opaque);
     return new (std::nothrow) Cursor{bytes->data, bytes->size, 0};
 }
 
-uLong ZCALLBACK ReadMemory(voidpf, voidpf stream, void* buf, uLong size) {
+uLong ZCALLBACK ReadMemory(voidpf, voidpf stream, void* buf, uLong size) noexcept {
     auto* cursor = static_cast<Cursor*>(stream);
     const std::uint64_t left = cursor->pos < cursor->size ? cursor->size - cursor->pos : 0;
     const uLong count = left < size ? static_cast<uLong>(left) : size;
@@ -32,11 +32,11 @@ uLong ZCALLBACK ReadMemory(voidpf, voidpf stream, void* buf, uLong size) {
     return count;
 }
 
-uLong ZCALLBACK WriteMemory(voidpf, voidpf, const void*, uLong) { return 0; }
+uLong ZCALLBACK WriteMemory(voidpf, voidpf, const void*, uLong) noexcept { return 0; }
 
-ZPOS64_T ZCALLBACK TellMemory(voidpf, voidpf stream) { return static_cast<Cursor*>(stream)->pos; }
+ZPOS64_T ZCALLBACK TellMemory(voidpf, voidpf stream) noexcept { return static_cast<Cursor*>(stream)->pos; }
 
-long ZCALLBACK SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+long ZCALLBACK SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin) noexcept {
     auto* cursor = static_cast<Cursor*>(stream);
     std::uint64_t base;
     switch (origin) {
@@ -50,12 +50,12 @@ long ZCALLBACK SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     return 0;
 }
 
-int ZCALLBACK CloseMemory(voidpf, voidpf stream) {
+int ZCALLBACK CloseMemory(voidpf, voidpf stream) noexcept {
     delete static_cast<Cursor*>(stream);
     return 0;
 }
 
-int ZCALLBACK ErrorMemory(voidpf, voidpf) { return 0; }
+int ZCALLBACK ErrorMemory(voidpf, voidpf) noexcept { return 0; }
 
 }  // namespace
 
