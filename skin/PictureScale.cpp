@@ -94,20 +94,36 @@ Picture ScalePicture(const Picture& source, int width, int height, PictureUse us
     if (source.Empty() || width <= 0 || height <= 0) return out;
     if (width == source.width && height == source.height) return source;
     keyRgb &= 0x00ffffffu;
-    const Taps across = MakeTaps(source.width, width);
+    const Taps acrossTaps = MakeTaps(source.width, width);
     const Taps down = MakeTaps(source.height, height);
 
-    // Across first: every source row into `width` columns.
-    std::vector<Channels> rows(static_cast<std::size_t>(width) * static_cast<std::size_t>(source.height));
+    // Across first, one source row at a time, and only the rows the taps
+    // down still need are kept: the rows of each target row lie in one run
+    // no longer than `window`, and the runs only move on, so a ring of
+    // `window` rows holds them (a whole filtered copy of a large picture
+    // costs more in fresh memory than in arithmetic).
+    std::size_t window = 1;
+    for (std::size_t y = 0; y + 1 < down.first.size(); ++y) {
+        const auto begin = down.index.begin() + down.first[y];
+        const auto end = down.index.begin() + down.first[y + 1];
+        const auto [low, high] = std::minmax_element(begin, end);
+        window = std::max(window, static_cast<std::size_t>(*high - *low + 1));
+    }
+    const std::size_t columns = static_cast<std::size_t>(width);
+    std::vector<Channels> ring(window * columns);
+    std::vector<int> ringRow(window, -1);
     std::vector<Channels> line(static_cast<std::size_t>(source.width));
-    for (int y = 0; y < source.height; ++y) {
-        for (int x = 0; x < source.width; ++x) line[static_cast<std::size_t>(x)] = Unpack(source.At(x, y), use, keyRgb);
-        Channels* target = &rows[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
-        for (int x = 0; x < width; ++x) {
+    auto across = [&](int sy) -> const Channels* {
+        const std::size_t slot = static_cast<std::size_t>(sy) % window;
+        Channels* target = &ring[slot * columns];
+        if (ringRow[slot] == sy) return target;
+        ringRow[slot] = sy;
+        for (int x = 0; x < source.width; ++x) line[static_cast<std::size_t>(x)] = Unpack(source.At(x, sy), use, keyRgb);
+        for (std::size_t x = 0; x < columns; ++x) {
             Channels sum{0, 0, 0, 0};
-            for (int k = across.first[static_cast<std::size_t>(x)]; k < across.first[static_cast<std::size_t>(x) + 1]; ++k) {
-                const Channels& c = line[static_cast<std::size_t>(across.index[static_cast<std::size_t>(k)])];
-                const float w = across.weight[static_cast<std::size_t>(k)];
+            for (int k = acrossTaps.first[x]; k < acrossTaps.first[x + 1]; ++k) {
+                const Channels& c = line[static_cast<std::size_t>(acrossTaps.index[static_cast<std::size_t>(k)])];
+                const float w = acrossTaps.weight[static_cast<std::size_t>(k)];
                 sum.a += c.a * w;
                 sum.r += c.r * w;
                 sum.g += c.g * w;
@@ -115,27 +131,27 @@ Picture ScalePicture(const Picture& source, int width, int height, PictureUse us
             }
             target[x] = sum;
         }
-    }
+        return target;
+    };
 
     out.width = width;
     out.height = height;
-    out.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            Channels sum{0, 0, 0, 0};
-            for (int k = down.first[static_cast<std::size_t>(y)]; k < down.first[static_cast<std::size_t>(y) + 1]; ++k) {
-                const std::size_t from = static_cast<std::size_t>(down.index[static_cast<std::size_t>(k)]) *
-                                             static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-                const Channels& c = rows[from];
-                const float w = down.weight[static_cast<std::size_t>(k)];
-                sum.a += c.a * w;
-                sum.r += c.r * w;
-                sum.g += c.g * w;
-                sum.b += c.b * w;
+    out.pixels.resize(columns * static_cast<std::size_t>(height));
+    std::vector<Channels> sums(columns);
+    for (std::size_t y = 0; y + 1 < down.first.size(); ++y) {
+        std::fill(sums.begin(), sums.end(), Channels{0, 0, 0, 0});
+        for (int k = down.first[y]; k < down.first[y + 1]; ++k) {
+            const Channels* row = across(down.index[static_cast<std::size_t>(k)]);
+            const float w = down.weight[static_cast<std::size_t>(k)];
+            for (std::size_t x = 0; x < columns; ++x) {
+                sums[x].a += row[x].a * w;
+                sums[x].r += row[x].r * w;
+                sums[x].g += row[x].g * w;
+                sums[x].b += row[x].b * w;
             }
-            out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-                Pack(sum, use, keyRgb);
         }
+        std::uint32_t* target = &out.pixels[y * columns];
+        for (std::size_t x = 0; x < columns; ++x) target[x] = Pack(sums[x], use, keyRgb);
     }
     return out;
 }
