@@ -45,7 +45,7 @@ BOOL CStandardDialog::OnInitDialog() {
     m_keyBrush.Reset(::CreateSolidBrush(m_keyColour));
     // The key-colour background is painted around the controls, never under
     // them: else every repaint makes each control see-through for a moment,
-    // and under Wine each such moment reshapes the window's X window, whose
+    // and under Wine 10 each such moment reshapes the window's X window, whose
     // expose events repaint the dialog again, without end (and the frame
     // beneath, waiting for a quiet queue to show, never appears).
     ::SetWindowLongW(Hwnd(), GWL_STYLE, ::GetWindowLongW(Hwnd(), GWL_STYLE) | WS_CLIPCHILDREN);
