@@ -109,8 +109,8 @@ HttpSession::HttpSession(const HttpLimits& limits, HttpAbort* abort) noexcept
 }
 
 // Asked before each call on the request handle: an abort may have closed
-// it while the previous call was under way, and WinINet hands the number of a
-// closed handle out again as soon as no call holds it.
+// it while the previous call was under way, and WinINet may hand the number
+// of a closed handle out again at once.
 bool HttpSession::Cancelled() const noexcept { return m_abort != nullptr && m_abort->Aborted(); }
 
 // The connection and the request sent on it; the request goes first, and
