@@ -1,6 +1,5 @@
 #include "skin/TranslucentDialog.h"
 
-#include <cstdint>
 #include <cstring>
 
 #include "framework/Dpi.h"
@@ -150,28 +149,17 @@ void CTranslucentDialog::RenderLayered() noexcept {
     ::GetWindowRect(Hwnd(), &window);
     POINT destination{window.left, window.top};
 
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biSizeImage = static_cast<DWORD>(width) * 4u * static_cast<DWORD>(height);
+    const BITMAPINFO info = framework::TopDownBgra32(width, height);
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u;
     void* bits = nullptr;
     framework::UniqueBitmap bitmap(::CreateDIBSection(windowDc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap || bits == nullptr) return;
-    std::memset(bits, 0, info.bmiHeader.biSizeImage);
+    std::memset(bits, 0, bytes);
 
     framework::SelectScope select(memoryDc.Get(), bitmap.Get());
     if (scaled) {
-        // Scaled and premultiplied already; the bitmap's rows go bottom-up.
-        auto* rows = static_cast<std::uint32_t*>(bits);
-        for (int y = 0; y < height; ++y) {
-            std::memcpy(rows + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width),
-                        m_scaledPicture.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
-                        static_cast<std::size_t>(width) * 4u);
-        }
+        // Scaled and premultiplied already, rows from the top as the bitmap's.
+        std::memcpy(bits, m_scaledPicture.pixels.data(), bytes);
         ::GdiFlush();
     } else {
         Gdiplus::Graphics graphics(memoryDc.Get());

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "chat/GmChatWnd.h"
+#include "framework/Gdi.h"
 #include "framework/WinApp.h"
 #include "game/GameDialog.h"
 #include "tests/support/PngWriter.h"
@@ -134,12 +135,7 @@ Picture ReadScreen(const RECT& r) {
     picture.height = r.bottom - r.top;
     const HDC screen = ::GetDC(nullptr);
     const HDC memory = ::CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = picture.width;
-    info.bmiHeader.biHeight = -picture.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = framework::TopDownBgra32(picture.width, picture.height);
     void* bits = nullptr;
     const HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     const HGDIOBJ old = ::SelectObject(memory, bitmap);

@@ -6,13 +6,7 @@
 namespace testing_support {
 
 framework::UniqueBitmap MakeDib32(int width, int height, const std::function<std::uint32_t(int, int)>& pixel) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = framework::TopDownBgra32(width, height);
     void* bits = nullptr;
     framework::UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap) return bitmap;
@@ -46,13 +40,7 @@ Pixels ReadBitmap(HBITMAP bitmap) {
     if (::GetObjectW(bitmap, sizeof object, &object) == 0) return {};
     const int width = object.bmWidth;
     const int height = std::abs(object.bmHeight);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = framework::TopDownBgra32(width, height);
     std::vector<std::uint32_t> raw(static_cast<std::size_t>(width * height));
     framework::UniqueMemoryDc dc(::CreateCompatibleDC(nullptr));
     if (::GetDIBits(dc.Get(), bitmap, 0, static_cast<UINT>(height), raw.data(), &info, DIB_RGB_COLORS) != height) {
