@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/lane32-setup removes a tree only when it made it itself, never
-# crosses into a mount, and refuses lane folders that cannot be one. Every
+# crosses into a mount, refuses lane folders that cannot be one, and makes a
+# tree from the mirror the machine's apt sources name, or says what to set. Every
 # case runs on decoy folders under /tmp/lane-decoy-*, with stand-ins for the
 # commands that would make or remove anything (debootstrap always; rm,
 # mkdir and flock too where the script must stop before them), in a mount
@@ -43,12 +44,25 @@ stand_in "$stuck" umount 1
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# Runs the setup with GC_LANE32_DIR=$1 and the stand-ins of folder $2;
-# sets status and err.
+# The machine's apt configuration is never read: every run sees a decoy one
+# (APT_CONFIG) whose sources folder a case fills, by default one mirror.
+unset GC_LANE32_MIRROR
+apt_decoy() {  # name; prints the decoy's apt.conf
+  local dir=$scratch/apt-$1
+  mkdir -p "$dir/apt.conf.d" "$dir/sources.list.d"
+  printf 'Dir::Etc "%s/";\n' "$dir" >"$dir/apt.conf"
+  printf '%s\n' "$dir/apt.conf"
+}
+export APT_CONFIG
+APT_CONFIG=$(apt_decoy default)
+echo "deb http://mirror.invalid/debian trixie main" >"${APT_CONFIG%/apt.conf}/sources.list"
+
+# Runs the setup with GC_LANE32_DIR=$1, the stand-ins of folder $2 and the
+# environment settings after them; sets status and err.
 run_setup() {
   : >"$reached"
   status=0
-  err=$(GC_LANE32_DIR=$1 PATH="$2:$PATH" bash "$setup" 2>&1 >/dev/null) || status=$?
+  err=$(env "${@:3}" GC_LANE32_DIR="$1" PATH="$2:$PATH" bash "$setup" 2>&1 >/dev/null) || status=$?
 }
 
 expect_refused() {  # what, expected text
@@ -165,6 +179,85 @@ run_setup "$moved" "$guarded"
 expect_refused "a tree moved from elsewhere" "did not make it"
 expect_nothing_reached "a tree moved from elsewhere"
 [ -f "$moved/root/etc/junk" ] || fail "a tree moved from elsewhere was emptied"
+
+# The mirror a new tree is made from: GC_LANE32_MIRROR, else the first
+# Debian mirror among apt's binary-package sources, in apt's order
+# (sources.list, then sources.list.d by name), one-line or deb822; deb-src,
+# disabled, commented and security entries do not count.
+expect_mirror() {  # what, mirror
+  grep -qx "debootstrap --variant=minbase trixie $scratch/mirror-lane/root $2" "$reached" ||
+    fail "$1: not made from $2: $(tr '\n' ';' <"$reached") $err"
+}
+deb822=$(apt_decoy deb822)
+cat >"${deb822%/apt.conf}/sources.list.d/debian.sources" <<EOF
+# deb http://commented.invalid/debian
+Types: deb-src
+URIs: http://sources-only.invalid/debian
+Suites: trixie
+Components: main
+
+Types: deb
+URIs: http://disabled.invalid/debian
+Suites: trixie
+Components: main
+Enabled: no
+
+Types: deb deb-src
+URIs: http://security.invalid/debian-security
+Suites: trixie-security
+Components: main
+
+types: deb-src deb
+uris: http://first.invalid/debian/
+ http://second.invalid/debian
+Suites: trixie
+Components: main
+EOF
+oneline=$(apt_decoy oneline)
+cat >"${oneline%/apt.conf}/sources.list" <<EOF
+#deb http://commented.invalid/debian trixie main
+deb-src http://sources-only.invalid/debian trixie main
+deb http://security.invalid/debian-security trixie-security main
+deb [ arch=amd64 signed-by=/usr/share/keyrings/debian-archive-keyring.gpg ] http://first.invalid/debian trixie main # the main one
+deb http://second.invalid/debian trixie main
+EOF
+# sources.list comes before sources.list.d, *.list files as well as *.sources.
+both=$(apt_decoy both)
+echo "deb [arch=amd64] http://first.invalid/debian trixie main" >"${both%/apt.conf}/sources.list"
+echo "deb http://second.invalid/debian trixie main" >"${both%/apt.conf}/sources.list.d/a.list"
+printf 'Types: deb\nURIs: http://third.invalid/debian\nSuites: trixie\nComponents: main\n' \
+  >"${both%/apt.conf}/sources.list.d/0.sources"
+listed=$(apt_decoy listed)
+printf '# mirrors\nhttp://first.invalid/debian\tpriority:1\nhttp://second.invalid/debian\n' >"$scratch/mirrors.list"
+printf 'Types: deb\nURIs: mirror+file:%s\nSuites: trixie\nComponents: main\n' "$scratch/mirrors.list" \
+  >"${listed%/apt.conf}/sources.list.d/debian.sources"
+while IFS='|' read -r what config mirror; do
+  rm -rf "$scratch/mirror-lane"
+  if [ "$what" = GC_LANE32_MIRROR ]; then
+    run_setup "$scratch/mirror-lane" "$made" APT_CONFIG="$config" GC_LANE32_MIRROR="$mirror"
+  else
+    run_setup "$scratch/mirror-lane" "$made" APT_CONFIG="$config"
+  fi
+  expect_refused "$what" "debootstrap failed"
+  expect_mirror "$what" "$mirror"
+done <<EOF
+deb822 sources|$deb822|http://first.invalid/debian/
+one-line sources|$oneline|http://first.invalid/debian
+sources.list before sources.list.d|$both|http://first.invalid/debian
+a mirror+file list|$listed|http://first.invalid/debian
+GC_LANE32_MIRROR|$deb822|http://chosen.invalid/debian
+EOF
+
+# No mirror anywhere: the setup says what to set, before it makes anything.
+none=$(apt_decoy none)
+echo "deb http://security.invalid/debian-security trixie-security main" >"${none%/apt.conf}/sources.list"
+printf 'Types: deb-src\nURIs: http://sources-only.invalid/debian\nSuites: trixie\nComponents: main\n' \
+  >"${none%/apt.conf}/sources.list.d/debian.sources"
+rm -rf "$scratch/mirror-lane"
+run_setup "$scratch/mirror-lane" "$made" APT_CONFIG="$none"
+expect_refused "no mirror" "Set GC_LANE32_MIRROR"
+expect_nothing_reached "no mirror"
+[ ! -e "$scratch/mirror-lane/root" ] || fail "no mirror: a tree was started"
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
 echo "lane32-setup: every refusal and decoy case passed"
