@@ -22,6 +22,25 @@ target_link_libraries(native_tests PRIVATE gc_core gc_test_support GTest::gtest_
 gc_strict(native_tests)
 add_test(NAME native_tests COMMAND native_tests)
 add_test(NAME demo_tests COMMAND python3 -m unittest discover -s ${CMAKE_CURRENT_SOURCE_DIR}/tests/demo -v)
+# The digest's test of threads signing at once, again under ThreadSanitizer,
+# which cannot share a build with ASan: a data race is reported on its
+# first overlap instead of showing only when a digest comes out wrong.
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_FLAGS -fsanitize=thread)
+set(CMAKE_REQUIRED_LINK_OPTIONS -fsanitize=thread)
+check_cxx_source_compiles("int main() { return 0; }" GC_HAVE_TSAN)
+unset(CMAKE_REQUIRED_FLAGS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+if(GC_HAVE_TSAN)
+  add_executable(md5_tsan_tests tests/native/md5_test.cpp util/Md5.cpp util/Ccommon.cpp)
+  target_include_directories(md5_tsan_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(md5_tsan_tests PRIVATE -fsanitize=thread -g)
+  target_link_options(md5_tsan_tests PRIVATE -fsanitize=thread)
+  target_link_libraries(md5_tsan_tests PRIVATE GTest::gtest_main)
+  gc_strict(md5_tsan_tests)
+  add_test(NAME md5_tsan COMMAND md5_tsan_tests)
+  set_tests_properties(md5_tsan PROPERTIES ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1")
+endif()
 
 # The 32-bit lane's scripts: what lane32-setup removes and refuses, the
 # emulator's binfmt_misc entries, and what scripts/wine32 waits for. Skipped

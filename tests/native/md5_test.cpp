@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "util/Ccommon.h"
 #include "util/Md5.h"
@@ -45,12 +49,31 @@ TEST(Md5Hex, HashesTheBytesAsTheyAreAcrossBlockBoundaries) {
     }
 }
 
+// The user-name and chat lookups sign on threads of their own at the same
+// time. Each thread hashes its own text over and over, all starting together:
+// a digest held anywhere the threads share would hand one thread another's
+// digest now and then, and the thread sanitizer's run (md5_tsan) reports the
+// shared writes on the first overlap.
 TEST(Md5Hex, EachDigestIsTheCallersOwn) {
     const Ccommon common;
-    const std::string first = common.Md5Hex("abc");
-    const std::string second = common.Md5Hex("a");
-    EXPECT_EQ(first, "900150983cd24fb0d6963f7d28e17f72") << "a later call leaves an earlier digest as it was";
-    EXPECT_EQ(second, "0cc175b9c0f1b6a831c399e269772661");
+    constexpr int kRounds = 2000;
+    std::atomic<int> waiting{static_cast<int>(std::size(kRfc1321))};
+    std::vector<int> wrong(std::size(kRfc1321), 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < std::size(kRfc1321); ++t) {
+        threads.emplace_back([&, t] {
+            const Vector& v = kRfc1321[t];
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0) std::this_thread::yield();
+            for (int round = 0; round < kRounds; ++round) {
+                if (common.Md5Hex(v.text) != v.digest) ++wrong[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t t = 0; t < std::size(kRfc1321); ++t) {
+        EXPECT_EQ(wrong[t], 0) << "digests of \"" << kRfc1321[t].text << "\" that were another thread's";
+    }
 }
 
 }  // namespace
