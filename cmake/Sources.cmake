@@ -17,6 +17,7 @@ set(GC_CORE_SOURCES
   skin/FrameLayout.cpp
   skin/PictureScale.cpp
   util/Ccommon.cpp
+  util/CodePages.cpp
   util/Md5.cpp
   util/TextCodec.cpp
 )

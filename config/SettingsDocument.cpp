@@ -20,9 +20,10 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 bool BeyondAscii(char c) noexcept { return static_cast<unsigned char>(c) > 0x7F; }
 
-unsigned PackageCodePage(int declared) {
-    if (declared > 0 && util::CanConvertCodePage(static_cast<unsigned>(declared))) return static_cast<unsigned>(declared);
-    return util::kDefaultCodePage;
+// The code page codepage= names, when the client reads in it; else 0.
+unsigned UsableCodePage(int declared) {
+    return declared > 0 && util::CanConvertCodePage(static_cast<unsigned>(declared)) ? static_cast<unsigned>(declared)
+                                                                                     : 0;
 }
 
 }  // namespace
@@ -56,30 +57,23 @@ SettingsDocument::SettingsDocument() : m_impl(std::make_unique<Impl>()) {}
 SettingsDocument::~SettingsDocument() = default;
 
 bool SettingsDocument::Load(const void* data, std::size_t size) {
-    DocumentReading reading = ReadingOf(data, size, 0);
-    const char* bytes = static_cast<const char*>(data);
-    if (reading.byteOrderMark) {
-        bytes += 3;
-        size -= 3;
-    }
     // The reader would skip a UTF-8 byte-order mark at the very start and
     // switch to UTF-8 mode of its own. A document that is not UTF-8 keeps
     // the mark as part of its first line, as it always has, so a section
     // header right behind it is not one. A leading newline keeps the mark
     // where the reader treats it as text.
+    const std::size_t skip = ReadingOf(data, size, 0).byteOrderMark ? 3 : 0;
     std::string text;
     try {
-        text.reserve(size + 1);
+        text.reserve(size - skip + 1);
         text.push_back('\n');
-        text.append(bytes, size);
+        text.append(static_cast<const char*>(data) + skip, size - skip);
     } catch (const std::bad_alloc&) {
         return false;
     }
     m_impl->remembered = false;
     if (m_impl->ini.LoadData(text.data(), text.size()) < 0) return false;
-    reading.declaredCodePage = GetInt("global", "codepage", 0);
-    reading.codePage = PackageCodePage(reading.declaredCodePage);
-    m_impl->reading = reading;
+    m_impl->reading = ReadingOf(data, size, GetInt("global", "codepage", 0));
     return true;
 }
 
@@ -93,12 +87,23 @@ std::u16string SettingsDocument::GetText(const char* section, const char* key, s
 
 DocumentReading ReadingOf(const void* data, std::size_t size, int declaredCodePage) {
     const std::string_view bytes(static_cast<const char*>(data), size);
+    const bool utf8 = util::FindInvalidUtf8(bytes) == std::string_view::npos;
     DocumentReading reading;
-    reading.utf8 = std::any_of(bytes.begin(), bytes.end(), BeyondAscii) &&
-                   util::FindInvalidUtf8(bytes) == std::string_view::npos;
-    reading.byteOrderMark = reading.utf8 && bytes.compare(0, 3, kByteOrderMark) == 0;
     reading.declaredCodePage = declaredCodePage;
-    reading.codePage = PackageCodePage(declaredCodePage);
+    // What the document says of itself wins over what its bytes suggest:
+    // GBK text is often valid UTF-8 as well (小说 is D0 A1 CB B5, UTF-8 for
+    // С˵). The mark counts only in front of UTF-8: a GBK document behind
+    // one has always kept it as part of its first line.
+    reading.byteOrderMark = utf8 && bytes.compare(0, 3, kByteOrderMark) == 0;
+    const unsigned declared = UsableCodePage(declaredCodePage);
+    if (reading.byteOrderMark) {
+        reading.utf8 = true;
+    } else if (declared != 0) {
+        reading.utf8 = declared == util::kUtf8CodePage;
+    } else {
+        reading.utf8 = utf8 && std::any_of(bytes.begin(), bytes.end(), BeyondAscii);
+    }
+    reading.codePage = declared != 0 ? declared : util::kDefaultCodePage;
     return reading;
 }
 

@@ -2,10 +2,10 @@
 // The settings document config/cg.txt as the INI reader holds it: section and
 // key names compared without regard to ASCII case, values the document's own
 // bytes, the later of two equal keys counting. Its texts are read as UTF-8
-// when the whole document is UTF-8 and holds anything beyond ASCII, else in
-// the code page the document names with codepage= in [global] (GBK, 936,
-// when it names none or one this system cannot convert), never in the
-// system's own code page.
+// when a UTF-8 byte-order mark leads it; else in the code page codepage= in
+// [global] names; else as UTF-8 when the whole document is UTF-8 and holds
+// anything beyond ASCII; else in GBK (936). Never in the system's own code
+// page, and never in a code page that cannot be read value by value.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -13,16 +13,18 @@
 namespace config {
 
 struct DocumentReading {
-    // The texts are UTF-8: the whole document is well-formed UTF-8 with a
-    // byte above 0x7F (a leading byte-order mark counts).
+    // The texts are UTF-8: a byte-order mark in front of UTF-8, codepage=65001,
+    // or, without a usable codepage=, a well-formed UTF-8 document with a
+    // byte above 0x7F.
     bool utf8 = false;
-    // A UTF-8 byte-order mark led the document; it was skipped (UTF-8 only:
-    // in any other document it stays part of the first line).
+    // A UTF-8 byte-order mark led a document that is UTF-8 throughout; it was
+    // skipped. In any other document it stays part of the first line.
     bool byteOrderMark = false;
     // codepage= as written in [global], 0 when absent.
     int declaredCodePage = 0;
-    // The package's code page: the declared one when this system converts it,
-    // else 936. Non-UTF-8 texts are read in it.
+    // The package's code page (its language, for the fonts): the declared one
+    // when the client reads in it (util::CanConvertCodePage), else 936.
+    // Texts that are not UTF-8 are read in it.
     unsigned codePage = 936;
 };
 
@@ -51,8 +53,9 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// How a document's bytes are read, decided from the bytes alone but for the
-// code page, which the caller reads from the document (0 when absent).
+// How a document's bytes are read, decided from the bytes and the codepage=
+// the caller read from them (0 when absent). A codepage= the client cannot
+// read in counts as absent.
 DocumentReading ReadingOf(const void* data, std::size_t size, int declaredCodePage);
 
 // The document's bytes as text, read as `reading` says.

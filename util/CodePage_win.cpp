@@ -16,12 +16,10 @@ bool IsPseudoCodePage(unsigned codePage) noexcept { return codePage <= 3 || code
 
 }  // namespace
 
+// The shared table decides, so that cgpack's verdict is this one; a Windows
+// without the page's tables (none from 7 on) reads as if none were named.
 bool CanConvertCodePage(unsigned codePage) {
-    if (IsPseudoCodePage(codePage) || codePage > 65535 || !::IsValidCodePage(codePage)) return false;
-    std::string ascii;
-    for (char c = 0x20; c < 0x7F; ++c) ascii.push_back(c);
-    const std::u16string decoded = DecodeCodePage(codePage, ascii);
-    return decoded == std::u16string(ascii.begin(), ascii.end());
+    return SupportOf(codePage) == CodePageSupport::Readable && ::IsValidCodePage(codePage);
 }
 
 std::u16string DecodeCodePage(unsigned codePage, std::string_view bytes) {

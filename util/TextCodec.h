@@ -24,9 +24,17 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // Offset of the first byte that does not belong to well-formed UTF-8, or npos.
 std::size_t FindInvalidUtf8(std::string_view bytes) noexcept;
 
-// Whether this system converts the code page, stateless enough to be read
-// value by value: its printable ASCII must read as ASCII, as the settings
-// document's structure does. Never the system's own pseudo code pages (0 to 3).
+// What Windows makes of a code page number a package names.
+enum class CodePageSupport {
+    Unknown,   // no code page of Windows 7 to 11, or the system's own (CP_ACP ...)
+    Refused,   // one Windows has, but a settings document cannot be read in it
+    Readable,  // ASCII is ASCII and each byte means the same wherever it stands
+};
+// The same answer on every system: a package reads alike everywhere.
+CodePageSupport SupportOf(unsigned codePage) noexcept;
+// A readable code page this system converts (on Windows, every one from 7
+// on carries; elsewhere all of them too, those iconv lacks at least for
+// their ASCII).
 bool CanConvertCodePage(unsigned codePage);
 // Bytes the code page does not define become the system's replacement
 // character. Call only with a code page CanConvertCodePage accepts.

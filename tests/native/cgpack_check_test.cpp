@@ -209,11 +209,31 @@ const ProblemCase kProblems[] = {
      Severity::Warning, "config/cg.txt", 1, "starts with a UTF-8 byte-order mark but is not UTF-8 (line 5 is not)"},
     {"document neither GBK nor UTF-8", [](Package& p) { p.Replace("title=Client", "title=\xFF\xFF"); },
      Severity::Warning, "config/cg.txt", 4, "the document is neither UTF-8 nor GBK throughout (line 4 is not)"},
-    {"code page the system cannot convert", [](Package& p) { p.Replace("title=Client", "title=Client\ncodepage=12345"); },
-     Severity::Warning, "config/cg.txt", 5, "codepage=12345 names no code page the system converts"},
+    {"code page Windows lacks", [](Package& p) { p.Replace("title=Client", "title=Client\ncodepage=12345"); },
+     Severity::Warning, "config/cg.txt", 5,
+     "codepage=12345 names no code page Windows has: the client reads the texts as if it named none, as code page "
+     "936 (GBK, Simplified Chinese)"},
+    {"GBK that is UTF-8 as well, named", [](Package& p) { p.Replace("title=Client", "title=\xD0\xA1\xCB\xB5\ncodepage=936"); },
+     Severity::Warning, "config/cg.txt", 5,
+     "(\"title=\xE5\xB0\x8F\xE8\xAF\xB4\"; in UTF-8 it would be \"title=\xD0\xA1\xCB\xB5\")"},
+    {"code page of shift sequences",
+     [](Package& p) { p.Replace("title=Client", "title=\xE6\xB8\xB8\xE6\x88\x8F\ncodepage=50220"); },
+     Severity::Warning, "config/cg.txt", 5,
+     "codepage=50220 names a code page a settings document cannot be read in (EBCDIC, the 7-bit pages, ISO-2022, "
+     "HZ, ISCII and UTF-7 give its ASCII bytes other meanings): the client reads the texts as if it named none, as "
+     "UTF-8"},
+    {"code page under a byte-order mark",
+     [](Package& p) {
+         p.document.insert(0, "\xEF\xBB\xBF");
+         p.Replace("title=Client", "title=\xE6\xB8\xB8\xE6\x88\x8F\ncodepage=950");
+     },
+     Severity::Warning, "config/cg.txt", 5, "codepage=950 does not decide how the texts read: the document starts"},
     {"code page of a UTF-8 document",
-     [](Package& p) { p.Replace("title=Client", "title=\xE6\xB8\xB8\xE6\x88\x8F\ncodepage=950"); },
-     Severity::Warning, "config/cg.txt", 5, "codepage=950 is not used: the document is UTF-8"},
+     [](Package& p) { p.Replace("title=Client", "title=\xE6\xB8\xB8\xE6\x88\x8F\ncodepage=936"); },
+     Severity::Warning, "config/cg.txt", 5,
+     "codepage=936, and the document is UTF-8 throughout as well: the client reads its texts in code page 936, as "
+     "codepage= says (\"title=\xE5\xA8\x93\xE5\x91\x8A\xE5\x9E\x99\"; in UTF-8 it would be "
+     "\"title=\xE6\xB8\xB8\xE6\x88\x8F\"); if they are UTF-8, remove codepage="},
     {"empty colour", [](Package& p) { p.Replace("titleColor=255", "titleColor="); }, Severity::Warning,
      "config/cg.txt", 5, "is empty and reads as 0, not as its default 16777215"},
     {"muted picture on another type", [](Package& p) { p.Replace("image=2\n", "image=2\nmuteImage=1\n"); },
@@ -309,6 +329,9 @@ TEST(CgpackCheck, EveryEncodingTheClientReadsPassesAndCheckSaysWhichReadingItIs)
         {"UTF-8", "", "\xE6\xB8\xB8\xE6\x88\x8F", "UTF-8"},
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF", "\xE6\xB8\xB8\xE6\x88\x8F", "UTF-8 (its byte-order mark skipped)"},
         {"Big5", "", "\xB9\x43\xC0\xB8\ncodepage=950", "code page 950 (Big5, Traditional Chinese)"},
+        // Pages Windows has under numbers glibc does not know, or not at all.
+        {"GB2312", "", "\xB7\xFE\ncodepage=20936", "code page 20936"},
+        {"Mac Arabic", "", "Client\ncodepage=10004", "code page 10004"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

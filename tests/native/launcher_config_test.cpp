@@ -235,9 +235,11 @@ TEST(ParseSettings, ReadsTextsAsUtf8OrInTheCodePageThePackageNames) {
         {"Big5 named by codepage=950",
          "[global]\ncodepage=950\nlinkCount=1\ntitle=\xC0\x73\xAB\xB0\xC5\x51\xB7\x7E\n[link1]\n",
          u"\u9F8D\u57CE\u9738\u696D", false, 950},  // 龍城霸業
-        {"codepage=950 in a UTF-8 document is not used",
-         "[global]\ncodepage=950\nlinkCount=1\ntitle=\xE9\xBE\x99\xE5\x9F\x8E\xE9\x9C\xB8\xE4\xB8\x9A\n[link1]\n",
+        {"a byte-order mark before UTF-8 overrules codepage=950, which keeps the fonts",
+         "\xEF\xBB\xBF[global]\ncodepage=950\nlinkCount=1\ntitle=\xE9\xBE\x99\xE5\x9F\x8E\xE9\x9C\xB8\xE4\xB8\x9A\n[link1]\n",
          title, true, 950},
+        {"codepage=936 over GBK that is UTF-8 as well", "[global]\ncodepage=936\nlinkCount=1\ntitle=\xD0\xA1\xCB\xB5\n[link1]\n",
+         u"\u5C0F\u8BF4", false, 936},  // 小说, in UTF-8 С˵
         {"a code page nobody converts reads as GBK",
          "[global]\ncodepage=12345\nlinkCount=1\ntitle=\xC1\xFA\xB3\xC7\xB0\xD4\xD2\xB5\n[link1]\n", title, false, 936},
         {"UTF-16 is no code page a document's lines can be read in",

@@ -89,6 +89,50 @@ TEST(SettingsDocument, AByteOrderMarkIsSkippedInUtf8AndHidesTheHeaderOtherwise) 
     EXPECT_FALSE(gbk.Reading().byteOrderMark);
 }
 
+// A byte-order mark in front of UTF-8, then codepage=, then what the bytes
+// look like, then GBK. 小说 in GBK is D0 A1 CB B5, which is also UTF-8 for С˵.
+TEST(SettingsDocument, TheDocumentsOwnWordOnItsEncodingWins) {
+    const std::string gbkNovel = "\xD0\xA1\xCB\xB5";
+    const std::string utf8Fu = "\xE6\x9C\x8D";  // 服
+    struct Case {
+        const char* what;
+        std::string head;
+        std::string codepage;
+        std::string title;
+        bool utf8;
+        unsigned codePage;
+        std::u16string shown;
+    } cases[] = {
+        {"GBK that is also UTF-8, named", "", "936", gbkNovel, false, 936, u"\u5C0F\u8BF4"},
+        {"GBK that is also UTF-8, unnamed", "", "", gbkNovel, true, 936, u"\u0421\u02F5"},
+        {"UTF-8 named Big5", "", "950", "caf\xC3\xA9", false, 950, u"caf\u77C7"},
+        {"mark before UTF-8 named GBK", "\xEF\xBB\xBF", "936", utf8Fu, true, 936, u"\u670D"},
+        {"UTF-8 named UTF-8", "", "65001", utf8Fu, true, 65001, u"\u670D"},
+        {"GBK named UTF-8", "", "65001", "\xB7\xFE", true, 65001, u"\uFFFD\uFFFD"},
+        {"GBK that is not UTF-8, unnamed", "", "", "\xB7\xFE", false, 936, u"\u670D"},
+        {"ASCII only", "", "", "plain", false, 936, u"plain"},
+        // A code page Windows lacks, or one a value cannot be read in on its
+        // own, counts as none named.
+        {"UTF-8 named an unknown page", "", "12345", utf8Fu, true, 936, u"\u670D"},
+        {"UTF-8 named ISO-2022-JP", "", "50220", utf8Fu, true, 936, u"\u670D"},
+        {"GBK named HZ", "", "52936", "\xB7\xFE", false, 936, u"\u670D"},
+        {"GBK named UTF-7", "", "65000", "\xB7\xFE", false, 936, u"\u670D"},
+        {"GBK named EBCDIC", "", "37", "\xB7\xFE", false, 936, u"\u670D"},
+        {"GBK named the system's own", "", "0", "\xB7\xFE", false, 936, u"\u670D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string codepage = c.codepage.empty() ? "" : "codepage=" + c.codepage + "\n";
+        SettingsDocument doc;
+        Load(doc, c.head + "[global]\nlinkCount=1\n" + codepage + "title=" + c.title + "\n");
+        EXPECT_EQ(doc.GetInt("global", "linkCount", -1), 1);
+        EXPECT_EQ(doc.Reading().utf8, c.utf8);
+        EXPECT_EQ(doc.Reading().byteOrderMark, !c.head.empty());
+        EXPECT_EQ(doc.Reading().codePage, c.codePage);
+        EXPECT_EQ(doc.GetText("global", "title", u""), c.shown);
+    }
+}
+
 TEST(SettingsDocument, TextsAreReadAsTheDocumentSaysAndMissingOnesTakeTheirDefault) {
     SettingsDocument doc;
     Load(doc, "[global]\ncodepage=950\ntitle=\xA4\xA4\xA4\xE5\nascii= plain \n");

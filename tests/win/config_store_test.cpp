@@ -3,7 +3,10 @@
 #include <windows.h>
 #include "framework/GdiPlus.h"
 
+#include <cwchar>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "config/ConfigStore.h"
 #include "tests/support/PngWriter.h"
@@ -11,10 +14,13 @@
 #include "tests/win/support/MessageBoxProbe.h"
 #include "tests/win/support/Packages.h"
 #include "tests/win/support/TempDir.h"
+#include "util/TextCodec.h"
 
 namespace {
 
 using namespace testing_support;
+
+std::vector<unsigned> s_installed;
 
 // A 3 x 2 picture with a different colour in every pixel, half-transparent at the end.
 std::string Checker() {
@@ -46,6 +52,61 @@ TEST_F(ConfigStoreTest, LoadsAndParsesTheDocument) {
     ASSERT_EQ(m_store.Links().size(), 1u);
     EXPECT_EQ(m_store.Links()[0].width, 100);
     EXPECT_TRUE(boxes.Seen().empty());
+}
+
+// codepage= decides over what the bytes look like, through Windows' own
+// converter: 小说 in GBK is D0 A1 CB B5, which is UTF-8 for С˵ as well.
+TEST_F(ConfigStoreTest, TheDocumentsCodePageWinsOverItsLookingLikeUtf8) {
+    struct Case {
+        const char* what;
+        std::string settings;
+        std::u16string title;
+    } cases[] = {
+        {"named GBK", "[global]\r\nlinkCount=1\r\ncodepage=936\r\ntitle=\xD0\xA1\xCB\xB5\r\n", u"\u5C0F\u8BF4"},
+        {"unnamed", "[global]\r\nlinkCount=1\r\ntitle=\xD0\xA1\xCB\xB5\r\n", u"\u0421\u02F5"},
+        {"named ISO-2022-JP, refused", "[global]\r\nlinkCount=1\r\ncodepage=50220\r\ntitle=\xD0\xA1\xCB\xB5\r\n",
+         u"\u0421\u02F5"},
+        {"named GB2312 by its Windows number", "[global]\r\nlinkCount=1\r\ncodepage=20936\r\ntitle=\xB7\xFE\r\n",
+         u"\u670D"},
+        {"marked UTF-8, named GBK", "\xEF\xBB\xBF[global]\r\nlinkCount=1\r\ncodepage=936\r\ntitle=\xE6\x9C\x8D\r\n",
+         u"\u670D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        config::ConfigStore store;
+        m_dir.Write(L"config.zip", BuildZipString(MinimalPackage(c.settings + "[link1]\r\ntype=4\r\n")));
+        ASSERT_TRUE(store.OpenPackage());
+        ASSERT_TRUE(store.LoadDocument("config/cg.txt"));
+        ASSERT_TRUE(store.ParseSettings());
+        EXPECT_EQ(store.Global().title, c.title);
+    }
+}
+
+// The verdict on each code page is one table on every system, so cgpack on
+// Linux judges as the client does; here it meets Windows' own tables (Wine
+// carries copies of them): every page the system has is one the table
+// knows, and the table reads in exactly those whose ASCII stays ASCII.
+BOOL CALLBACK CollectCodePage(LPWSTR number) {
+    s_installed.push_back(static_cast<unsigned>(std::wcstoul(number, nullptr, 10)));
+    return TRUE;
+}
+
+TEST(CodePageVerdict, AgreesWithTheSystemsOwnTables) {
+    s_installed.clear();
+    ASSERT_TRUE(::EnumSystemCodePagesW(CollectCodePage, CP_INSTALLED));
+    ASSERT_FALSE(s_installed.empty());
+    std::string ascii;
+    for (char c = 0x20; c < 0x7F; ++c) ascii.push_back(c);
+    ascii += "\t\r\n";
+    for (unsigned codePage : s_installed) {
+        if (codePage == 1200 || codePage == 1201 || codePage == 12000 || codePage == 12001) continue;  // UTF-16, UTF-32
+        SCOPED_TRACE(codePage);
+        EXPECT_NE(util::SupportOf(codePage), util::CodePageSupport::Unknown);
+        wchar_t wide[128] = L"";
+        const int units = ::MultiByteToWideChar(codePage, 0, ascii.data(), static_cast<int>(ascii.size()), wide, 128);
+        const bool asciiStays = std::wstring(wide, units > 0 ? units : 0) == std::wstring(ascii.begin(), ascii.end());
+        EXPECT_EQ(util::CanConvertCodePage(codePage), asciiStays);
+    }
 }
 
 TEST_F(ConfigStoreTest, DecodesPicturesIntoImagesAndBitmaps) {

@@ -219,7 +219,7 @@ private:
     void CheckText(const std::string& text) {
         const config::DocumentReading& reading = m_document.Reading();
         const bool markFirst = text.compare(0, 3, kBom) == 0;
-        if (markFirst && !reading.utf8) {
+        if (markFirst && !reading.byteOrderMark) {
             const std::string firstLine = text.substr(3, text.find_first_of("\r\n") - 3);
             const std::size_t start = firstLine.find_first_not_of(" \t");
             const std::size_t close = firstLine.find(']');
@@ -239,25 +239,15 @@ private:
                 Warn(1, why + "; save it as UTF-8 throughout, or without the mark");
             }
         }
-        const int declaredLine = KeyLine("global", "codepage");
-        if (reading.utf8 && reading.declaredCodePage != 0) {
-            Warn(declaredLine, "codepage=" + std::to_string(reading.declaredCodePage) +
-                                   " is not used: the document is UTF-8, and the client reads it as UTF-8");
-        }
-        if (!reading.utf8 && reading.declaredCodePage != 0 &&
-            reading.codePage != static_cast<unsigned>(reading.declaredCodePage)) {
-            Warn(declaredLine, "codepage=" + std::to_string(reading.declaredCodePage) +
-                                   " names no code page the system converts (a Windows code page number whose "
-                                   "ASCII stays ASCII, such as 936, 950, 949, 932 or 1258): the client reads the "
-                                   "texts as GBK (936) instead");
-        }
+        CheckCodePage(reading, text);
         // The mark was reported above; the texts are what would show garbled.
         std::string readable = text.substr(0, text.find('\0'));
         if (readable.compare(0, 3, kBom) == 0) readable.replace(0, 3, "   ");
         const std::size_t firstWide = std::find_if(readable.begin(), readable.end(), [](char c) {
                                           return static_cast<unsigned char>(c) >= 0x80;
                                       }) - readable.begin();
-        if (!reading.utf8 && reading.codePage == 936 && firstWide < readable.size() && !IsWellFormedGbk(readable)) {
+        if (!reading.utf8 && reading.codePage == 936 && firstWide < readable.size() &&
+            util::FindInvalidUtf8(text) != std::string::npos && !IsWellFormedGbk(readable)) {
             const int line = 1 + static_cast<int>(std::count(
                                      readable.begin(), readable.begin() + static_cast<std::ptrdiff_t>(firstWide), '\n'));
             Warn(line, "the document is neither UTF-8 nor GBK throughout (" + NotUtf8Where(text) +
@@ -277,6 +267,42 @@ private:
                     Warn(ignored.line, "line is not read: nothing stands before its '='");
                     break;
             }
+        }
+    }
+
+    // codepage= decides the reading unless a byte-order mark leads UTF-8;
+    // one the client cannot read in counts as none. The verdict is the
+    // client's own (util::CanConvertCodePage), the same on every system.
+    void CheckCodePage(const config::DocumentReading& reading, const std::string& text) {
+        const int declared = reading.declaredCodePage;
+        if (declared == 0) return;
+        const int line = KeyLine("global", "codepage");
+        const std::string named = "codepage=" + std::to_string(declared);
+        if (reading.codePage != static_cast<unsigned>(declared)) {
+            const bool known =
+                declared > 0 && util::SupportOf(static_cast<unsigned>(declared)) != util::CodePageSupport::Unknown;
+            Warn(line, named +
+                           (known ? " names a code page a settings document cannot be read in (EBCDIC, the 7-bit "
+                                    "pages, ISO-2022, HZ, ISCII and UTF-7 give its ASCII bytes other meanings)"
+                                  : " names no code page Windows has") +
+                           ": the client reads the texts as if it named none, as " + DescribeReading(reading));
+        } else if (reading.byteOrderMark && reading.codePage != util::kUtf8CodePage) {
+            Warn(line, named + " does not decide how the texts read: the document starts with a UTF-8 byte-order "
+                               "mark, and the client reads it as UTF-8 (codepage= chooses only the fonts)");
+        } else if (!reading.utf8 && util::FindInvalidUtf8(text) == std::string::npos) {
+            // Text of a UTF-8 editor under a codepage= left from before, or
+            // text of that code page that happens to be UTF-8 too.
+            const std::size_t wide = std::find_if(text.begin(), text.end(), [](char c) {
+                                         return static_cast<unsigned char>(c) >= 0x80;
+                                     }) - text.begin();
+            if (wide == text.size()) return;
+            const std::size_t newlineBefore = text.rfind('\n', wide);
+            const std::size_t start = newlineBefore == std::string::npos ? 0 : newlineBefore + 1;
+            const std::string value = text.substr(start, text.find_first_of("\r\n", wide) - start);
+            const std::string shown = util::Utf16ToUtf8(util::DecodeCodePage(reading.codePage, value));
+            Warn(line, named + ", and the document is UTF-8 throughout as well: the client reads its texts in code "
+                               "page " + std::to_string(declared) + ", as codepage= says (\"" + shown +
+                               "\"; in UTF-8 it would be \"" + value + "\"); if they are UTF-8, remove codepage=");
         }
     }
 
