@@ -66,8 +66,8 @@ TEST_F(ConfigStoreTest, TheDocumentsCodePageWinsOverItsLookingLikeUtf8) {
         {"unnamed", "[global]\r\nlinkCount=1\r\ntitle=\xD0\xA1\xCB\xB5\r\n", u"\u0421\u02F5"},
         {"named ISO-2022-JP, refused", "[global]\r\nlinkCount=1\r\ncodepage=50220\r\ntitle=\xD0\xA1\xCB\xB5\r\n",
          u"\u0421\u02F5"},
-        {"named GB2312 by its Windows number", "[global]\r\nlinkCount=1\r\ncodepage=20936\r\ntitle=\xB7\xFE\r\n",
-         u"\u670D"},
+        {"named the Mac's GB2312, which glibc knows by another name",
+         "[global]\r\nlinkCount=1\r\ncodepage=10008\r\ntitle=\xD0\xA1\xCB\xB5\r\n", u"\u5C0F\u8BF4"},
         {"marked UTF-8, named GBK", "\xEF\xBB\xBF[global]\r\nlinkCount=1\r\ncodepage=936\r\ntitle=\xE6\x9C\x8D\r\n",
          u"\u670D"},
     };
