@@ -28,7 +28,7 @@ std::size_t FindInvalidUtf8(std::string_view bytes) noexcept;
 enum class CodePageSupport {
     Unknown,   // no code page of Windows 7 to 11, or the system's own (CP_ACP ...)
     Refused,   // one Windows has, but a settings document cannot be read in it
-    Readable,  // ASCII is ASCII and each byte means the same wherever it stands
+    Readable,  // ASCII is ASCII, and no shift sequence changes what the bytes after it mean
 };
 // The same answer on every system: a package reads alike everywhere.
 CodePageSupport SupportOf(unsigned codePage) noexcept;
