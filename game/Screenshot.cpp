@@ -12,6 +12,7 @@
 #include "framework/Gdi.h"
 #include "framework/GdiPlus.h"
 #include "framework/Handles.h"
+#include "game/PageScreenshotRules.h"
 #include "game/ScreenshotNaming.h"
 
 namespace game {
@@ -180,6 +181,23 @@ std::wstring DescribeFailure(HRESULT error) {
         description = code;
     }
     return description;
+}
+
+// Top-level windows above it in the z-order, topmost ones included; a
+// window of ours (the GM chat) counts as much as another program's.
+bool AreaShowsWindow(HWND window, const RECT& area) noexcept {
+    if (window == nullptr || ::GetForegroundWindow() != window) return false;
+    try {
+        std::vector<Rect> above;
+        for (HWND other = ::GetWindow(window, GW_HWNDPREV); other != nullptr; other = ::GetWindow(other, GW_HWNDPREV)) {
+            RECT r{};
+            if (!::IsWindowVisible(other) || ::IsIconic(other) || !::GetWindowRect(other, &r)) continue;
+            above.push_back(Rect{r.left, r.top, r.right, r.bottom});
+        }
+        return !AreaCovered(Rect{area.left, area.top, area.right, area.bottom}, above);
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace game
