@@ -38,7 +38,9 @@ bool LauncherApp::InitInstance() {
     ::InitCommonControls();
     WinApp::InitInstance();
     if (!StartPlatform() || !ReadConfiguration()) return false;
-    if (soundOffHandedOver) m_sound.SetMuted(true);
+    // Heard unless the instance that started this one was silenced: a mute
+    // the system kept from an earlier run is never inherited.
+    m_sound.SetMuted(soundOffHandedOver);
 
     const app::LaunchChoice choice = app::ChooseLaunch(m_config.Global().firstUrl, Arguments());
     if (choice.mode == app::LaunchMode::GameWindow) {

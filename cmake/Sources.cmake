@@ -3,12 +3,14 @@
 # and framework/WinMain.cpp belong to GameClient.exe alone.
 set(GC_CORE_SOURCES
   app/LaunchDecision.cpp
+  framework/MonitorChoice.cpp
   config/LauncherConfig.cpp
   config/PackageArchive.cpp
   config/SettingsDocument.cpp
   game/AccountLookup.cpp
   game/GameLayout.cpp
   game/GameRules.cpp
+  game/PageScreenshotRules.cpp
   game/ScreenshotNaming.cpp
   game/SoundRules.cpp
   game/ScaledLayout.cpp
@@ -37,12 +39,14 @@ set(GC_WIN_SOURCES
   framework/Dpi.cpp
   framework/Http.cpp
   framework/Image.cpp
+  framework/Monitors.cpp
   framework/Shell.cpp
   framework/Sockets.cpp
   framework/TextFont.cpp
   framework/WineInternet.cpp
   framework/WinApp.cpp
   framework/Window.cpp
+  game/AudioDeviceWatch.cpp
   game/GameDialog.cpp
   game/GameDialogCallback.cpp
   game/GameServices.cpp

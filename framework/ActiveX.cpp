@@ -59,7 +59,7 @@ bool DefaultSourceInterface(IUnknown* control, IID* out) noexcept {
 // it end when the control is shut down.
 class ControlSite final : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
 public:
-    explicit ControlSite(HWND host) noexcept : m_host(host) {}
+    ControlSite(ControlWindow& owner, HWND host) noexcept : m_owner(owner), m_host(host) {}
     ~ControlSite() { Shutdown(); }
     ControlSite(const ControlSite&) = delete;
     ControlSite& operator=(const ControlSite&) = delete;
@@ -80,13 +80,15 @@ public:
 
     // IUnknown, shared by the three faces.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        return QueryFromTable(iid, out,
-                              {{IID_IUnknown, static_cast<IOleClientSite*>(this)},
-                               {IID_IOleClientSite, static_cast<IOleClientSite*>(this)},
-                               {IID_IOleWindow, static_cast<IOleInPlaceSite*>(this)},
-                               {IID_IOleInPlaceSite, static_cast<IOleInPlaceSite*>(this)},
-                               {IID_IOleInPlaceUIWindow, static_cast<IOleInPlaceFrame*>(this)},
-                               {IID_IOleInPlaceFrame, static_cast<IOleInPlaceFrame*>(this)}});
+        const HRESULT hr = QueryFromTable(iid, out,
+                                          {{IID_IUnknown, static_cast<IOleClientSite*>(this)},
+                                           {IID_IOleClientSite, static_cast<IOleClientSite*>(this)},
+                                           {IID_IOleWindow, static_cast<IOleInPlaceSite*>(this)},
+                                           {IID_IOleInPlaceSite, static_cast<IOleInPlaceSite*>(this)},
+                                           {IID_IOleInPlaceUIWindow, static_cast<IOleInPlaceFrame*>(this)},
+                                           {IID_IOleInPlaceFrame, static_cast<IOleInPlaceFrame*>(this)}});
+        if (hr != E_NOINTERFACE) return hr;
+        return m_owner.QuerySiteInterface(iid, out);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return m_refs.Add(); }
     ULONG STDMETHODCALLTYPE Release() override { return m_refs.Sub(); }
@@ -146,6 +148,7 @@ private:
     IOleClientSite* ClientFace() noexcept { return static_cast<IOleClientSite*>(this); }
 
     RefCount m_refs;
+    ControlWindow& m_owner;
     HWND m_host;
     ComPtr<IUnknown> m_control;
     ComPtr<IOleObject> m_oleObject;
@@ -259,7 +262,7 @@ bool ControlWindow::CreateControl(const CLSID& clsid, const wchar_t* text, DWORD
                                   UINT id, const IID* events) noexcept {
     if (Hwnd() != nullptr || !CreateEx(0, PlainWindowClass(), text, style, rect, parent, id)) return false;
     try {
-        m_site = std::make_unique<ControlSite>(Hwnd());
+        m_site = std::make_unique<ControlSite>(*this, Hwnd());
     } catch (...) {
         return false;
     }
@@ -274,6 +277,11 @@ bool ControlWindow::CreateControl(const CLSID& clsid, const wchar_t* text, DWORD
 
 void ControlWindow::DestroyControl() noexcept {
     if (m_site) m_site->Shutdown();
+}
+
+HRESULT ControlWindow::QuerySiteInterface(REFIID, void** out) noexcept {
+    if (out != nullptr) *out = nullptr;
+    return E_NOINTERFACE;
 }
 
 IUnknown* ControlWindow::GetControlUnknown() const noexcept { return m_site ? m_site->Control() : nullptr; }

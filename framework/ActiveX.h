@@ -42,8 +42,15 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // An interface the control may ask its client site for beyond the
+    // container's own (a hosted browser asks for its UI handler each time it
+    // makes a document). The answer is another object's, with that object's
+    // identity. Called from the control's creation on: what it answers must
+    // be ready before CreateControl.
+    virtual HRESULT QuerySiteInterface(REFIID iid, void** out) noexcept;
 
 private:
+    friend class ControlSite;
     void FitControl() noexcept;
     void ForwardRedraw(WPARAM redraw) noexcept;
 

@@ -4,6 +4,7 @@
 
 #include "chat/GmChatWnd.h"
 #include "framework/Dpi.h"
+#include "framework/Monitors.h"
 #include "framework/Text.h"
 #include "framework/TextFont.h"
 #include "framework/WinApp.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr UINT kBlinkTick = WM_APP + 0x120;
 constexpr UINT kEndFromPage = WM_APP + 0x121;
 constexpr UINT kLookupAnswers = WM_APP + 0x122;
+constexpr UINT kAudioDeviceChanged = WM_APP + 0x123;
 constexpr UINT_PTR kNoticeTimer = 1;
 constexpr UINT kNoticeMs = 4000;
 constexpr COLORREF kTitleBand = 0x000B0752;
@@ -29,12 +31,6 @@ constexpr int kSoundType = 19;
 constexpr int kScreenshotType = 20;
 
 RECT ToRect(const game::Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
-
-RECT WorkArea() noexcept {
-    RECT wa{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
-    return wa;
-}
 
 game::Rect ToBox(const RECT& r) { return game::Rect{r.left, r.top, r.right, r.bottom}; }
 
@@ -80,6 +76,10 @@ BOOL CGameDialog::OnInitDialog() {
     framework::KeepOwnLayoutOnDpiChange(Hwnd());
     m_scale = skin::DisplayScale(framework::WindowDpi(Hwnd()));
     PrepareWindow();
+    // The player's choice from the start: a mute the system kept from an
+    // earlier run, ended before it could give the sound back, is not it.
+    ApplySound();
+    m_audioDevices.Start(Hwnd(), kAudioDeviceChanged);
     if (!LoadStyle()) return TRUE;
     ApplyServerKey();
     StartLookups();
@@ -95,6 +95,7 @@ BOOL CGameDialog::OnInitDialog() {
     ::SetWindowLongW(Hwnd(), GWL_EXSTYLE, ::GetWindowLongW(Hwnd(), GWL_EXSTYLE) | WS_EX_APPWINDOW);
     BindKeys();
     m_initDone = true;
+    ApplyScaleHeldDuringInit();
     MaximiseToWorkArea();
     RelayoutChildren();
     CreateChatWindow();
@@ -237,12 +238,12 @@ bool CGameDialog::CreateBrowser() {
     m_browserRect = ToRect(game::InitialBrowserRect(m_edges, ToBox(WorkArea())));
     m_browser = std::make_unique<CWebBrowserEx>();
     m_browser->SetDisplayDpi(m_scale.Dpi());
+    m_browser->SetExternal(m_external.get());
     if (!m_browser->Create(L"", 0x50001000, m_browserRect, Hwnd(), kBrowserId)) return false;
     m_browser->put_Width(0);
     m_browser->put_Height(0);
     m_browser->SetRedraw(false);
     m_browser->Navigate(u"about:blank");
-    m_browser->SetExternal(m_external.get());
     m_browser->AttachUIHandler();
     m_browser->put_Silent(true);
     m_browser->Navigate(m_gameUrl);
@@ -353,6 +354,9 @@ void CGameDialog::CreateChatWindow() {
 
 // ---------------------------------------------------------------- layout and states
 
+// The work area of the monitor the window is on.
+RECT CGameDialog::WorkArea() const noexcept { return framework::WorkAreaOf(Hwnd()); }
+
 game::Rect CGameDialog::WindowBox() const noexcept {
     RECT r{};
     ::GetWindowRect(Hwnd(), &r);
@@ -400,7 +404,7 @@ void CGameDialog::MaximiseToWorkArea() {
     placement.length = sizeof placement;
     ::GetWindowPlacement(Hwnd(), &placement);
     placement.showCmd = SW_SHOWNORMAL;
-    placement.rcNormalPosition = WorkArea();
+    placement.rcNormalPosition = framework::ScreenToWorkspace(WorkArea());
     ::SetWindowPlacement(Hwnd(), &placement);
 }
 
@@ -426,8 +430,8 @@ void CGameDialog::EnterFullScreen() {
     ::GetClientRect(Hwnd(), &client);
     ::ClientToScreen(Hwnd(), reinterpret_cast<POINT*>(&client.left));
     ::ClientToScreen(Hwnd(), reinterpret_cast<POINT*>(&client.right));
-    m_fullScreenRect = ToRect(game::FullScreenRect(ToBox(window), ToBox(client), ::GetSystemMetrics(SM_CXSCREEN),
-                                                   ::GetSystemMetrics(SM_CYSCREEN)));
+    const game::Rect monitor = ToBox(framework::MonitorRectOf(Hwnd()));
+    m_fullScreenRect = ToRect(game::FullScreenRect(ToBox(window), ToBox(client), monitor));
     for (const auto& button : m_buttons) ::ShowWindow(button->Hwnd(), SW_HIDE);
     ::ShowWindow(m_logo.Hwnd(), SW_HIDE);
     if (m_browser) {
@@ -438,7 +442,7 @@ void CGameDialog::EnterFullScreen() {
     m_fullScreen = true;
     WINDOWPLACEMENT placement = m_placement;
     placement.showCmd = SW_SHOWNORMAL;
-    placement.rcNormalPosition = m_fullScreenRect;
+    placement.rcNormalPosition = framework::ScreenToWorkspace(m_fullScreenRect);
     ::SetWindowPlacement(Hwnd(), &placement);
 }
 
@@ -499,6 +503,16 @@ LRESULT CGameDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case kLookupAnswers:
             OnLookupAnswers();
+            return 0;
+        // A new default device gives the process new sessions, heard until told otherwise.
+        case kAudioDeviceChanged:
+            ApplySound();
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE) FollowSessionSound();
+            break;
+        case WM_ENDSESSION:
+            OnEndSession(wParam != FALSE);
             return 0;
         case WM_TIMER:
             if (wParam != kNoticeTimer) break;
@@ -602,9 +616,14 @@ LRESULT CGameDialog::OnSize() {
 // whatever the scale.
 LRESULT CGameDialog::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
     const skin::DisplayScale scale(framework::DpiOfMessage(wParam));
+    if (!m_initDone) {
+        // Half the window is built at the old scale: the rest is built at it
+        // too, and the new one is applied to the whole once it is up.
+        m_scaleDuringInit = scale;
+        return 0;
+    }
     const bool changed = scale.Dpi() != m_scale.Dpi();
     m_scale = scale;
-    if (!m_initDone) return 0;
     if (changed) ApplyScale();
     if (m_fullScreen) return 0;
     if (m_maximised) {
@@ -615,6 +634,17 @@ LRESULT CGameDialog::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
     }
     RelayoutChildren();
     return 0;
+}
+
+// The window opens maximised or full screen, whatever the rectangle the
+// system suggested meanwhile.
+void CGameDialog::ApplyScaleHeldDuringInit() {
+    if (!m_scaleDuringInit) return;
+    const skin::DisplayScale scale = *m_scaleDuringInit;
+    m_scaleDuringInit.reset();
+    if (scale.Dpi() == m_scale.Dpi()) return;
+    m_scale = scale;
+    ApplyScale();
 }
 
 void CGameDialog::ApplyScale() {
@@ -681,6 +711,7 @@ void CGameDialog::OnDestroy() {
     // A tick or an answer after this would reach a window that is gone.
     // Every lookup, the chat window's too, is ended before any is waited for.
     m_blinkTimer.Stop();
+    m_audioDevices.Stop();
     m_lookups.Abort();
     m_tray.Remove();
     ::KillTimer(Hwnd(), kNoticeTimer);
@@ -869,7 +900,22 @@ void CGameDialog::ShowFromTray() {
 
 void CGameDialog::ApplySound() { m_sound->SetMuted(m_soundState.Silenced()); }
 
+// The process may end with this message, without a word to the window:
+// the system keeps the session's mute for the next start.
+void CGameDialog::OnEndSession(bool ending) {
+    if (ending) m_sound->Restore();
+}
+
+// Back from the system's mixer, the sound button shows what the player set there.
+void CGameDialog::FollowSessionSound() {
+    const bool before = m_soundState.PlayerMuted();
+    m_soundState.FollowSession(m_sound->SessionMuted());
+    if (m_soundState.PlayerMuted() != before) ShowSoundButtons();
+}
+
+// The button switches what the player hears, which the mixer may have changed.
 void CGameDialog::ToggleSound() {
+    m_soundState.FollowSession(m_sound->SessionMuted());
     m_soundState.TogglePlayerMuted();
     ApplySound();
     ShowSoundButtons();
@@ -939,7 +985,16 @@ void CGameDialog::EndNotice() {
 
 void CGameDialog::SetSoundOffFromPage(bool off) { SetSoundOff(off); }
 
-void CGameDialog::TakeScreenshotFromPage() { TakeScreenshot(); }
+// Any frame of the page may ask, an advertisement's too, and from a timer:
+// only the game's own page as the player sees it, and not more than once a
+// second. A refusal is not told: the player asked for nothing.
+void CGameDialog::TakeScreenshotFromPage() {
+    if (!m_browser) return;
+    RECT area{};
+    ::GetWindowRect(m_browser->Hwnd(), &area);
+    if (!game::AreaShowsWindow(Hwnd(), area) || !m_pageScreenshots.Allow(::GetTickCount64())) return;
+    TakeScreenshot();
+}
 
 bool CGameDialog::SetGmButtonPictures(bool swapped) {
     CxSkinButton* button = FindButtonByType(kGmButtonType);

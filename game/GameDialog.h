@@ -10,6 +10,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,13 @@
 #include "framework/Dialog.h"
 #include "framework/Gdi.h"
 #include "framework/Image.h"
+#include "game/AudioDeviceWatch.h"
 #include "game/GameDialogCallback.h"
 #include "game/GameLayout.h"
 #include "game/GameRules.h"
 #include "game/GameServices.h"
 #include "game/LookupRunner.h"
+#include "game/PageScreenshotRules.h"
 #include "game/ProcessSound.h"
 #include "game/ScaledLayout.h"
 #include "game/SoundRules.h"
@@ -113,6 +116,7 @@ public:
     bool IsInTray() const noexcept { return m_tray.IsShown(); }
     const game::SoundState& Sound() const noexcept { return m_soundState; }
     game::ProcessSound& ProcessAudio() noexcept { return *m_sound; }
+    const game::AudioDeviceWatch& AudioDevices() const noexcept { return m_audioDevices; }
     // What the title band tells the player for a few seconds instead of the title; empty when nothing.
     const std::wstring& Notice() const noexcept { return m_notice; }
     const RECT& RestoreRect() const noexcept { return m_restoreRect; }
@@ -151,6 +155,7 @@ private:
     void CreateChatWindow();
     // Everything drawn from the package's units, again at m_scale.
     void ApplyScale();
+    void ApplyScaleHeldDuringInit();
     void MakeTitleFont();
     void UpdateMinimumSize();
     void LoadDoublePictures();
@@ -178,6 +183,8 @@ private:
     void Reload();
     void ShowFromTray();
     void ApplySound();
+    void FollowSessionSound();
+    void OnEndSession(bool ending);
     void ShowSoundButtons();
     void ShowNotice(std::wstring text);
     void EndNotice();
@@ -189,6 +196,7 @@ private:
     bool SetGmButtonPictures(bool swapped);
     void RepaintNow(HWND hwnd) const noexcept;
     void ReportLookupFailure(const wchar_t* text) const;
+    RECT WorkArea() const noexcept;
     game::Rect WindowBox() const noexcept;
     game::WindowState State() const noexcept;
     int AskToClose(const std::wstring& caption) const;
@@ -245,9 +253,13 @@ private:
     std::unique_ptr<game::ProcessSound> m_ownSound;
     game::ProcessSound* m_sound;
     game::SoundState m_soundState;
+    game::AudioDeviceWatch m_audioDevices;
     std::wstring m_notice;
+    game::PageScreenshotLimit m_pageScreenshots;
     bool m_hotKeyRegistered = false;
     skin::ScaledPictures m_style;
     skin::DisplayScale m_scale;
+    // A new scale that arrived while the window was being built.
+    std::optional<skin::DisplayScale> m_scaleDuringInit;
     game::TrayIcon m_tray;
 };

@@ -11,15 +11,17 @@ Point MinimumSize(int minGameWidth, int minGameHeight, const Rect& workArea) noe
 }
 
 Rect RestoreRect(const Rect& workArea, int minGameWidth, int minGameHeight) noexcept {
-    const long long left = std::max(0LL, (static_cast<long long>(workArea.Width()) - minGameWidth) / 2);
-    const long long top = std::max(0LL, (static_cast<long long>(workArea.Height()) - minGameHeight) / 2);
+    const long long left =
+        workArea.left + std::max(0LL, (static_cast<long long>(workArea.Width()) - minGameWidth) / 2);
+    const long long top =
+        workArea.top + std::max(0LL, (static_cast<long long>(workArea.Height()) - minGameHeight) / 2);
     return {util::Saturate(left), util::Saturate(top), util::Saturate(left + minGameWidth),
             util::Saturate(top + minGameHeight)};
 }
 
-Rect FullScreenRect(const Rect& window, const Rect& clientOnScreen, int screenWidth, int screenHeight) noexcept {
-    return {window.left - clientOnScreen.left, window.top - clientOnScreen.top,
-            window.right - clientOnScreen.right + screenWidth, window.bottom - clientOnScreen.bottom + screenHeight};
+Rect FullScreenRect(const Rect& window, const Rect& clientOnScreen, const Rect& monitor) noexcept {
+    return {window.left - clientOnScreen.left + monitor.left, window.top - clientOnScreen.top + monitor.top,
+            window.right - clientOnScreen.right + monitor.right, window.bottom - clientOnScreen.bottom + monitor.bottom};
 }
 
 Rect InitialBrowserRect(const EdgeSizes& e, const Rect& workArea) noexcept {
@@ -130,7 +132,7 @@ Rect UserNameRect(int anchorX, const Rect& titleRect) noexcept {
 }
 
 Point ChatWindowPosition(const Rect& workArea, int width, int height) noexcept {
-    return {(workArea.right - width) / 2, (workArea.bottom - height) / 2};
+    return {workArea.left + (workArea.Width() - width) / 2, workArea.top + (workArea.Height() - height) / 2};
 }
 
 Rect CorrectSizing(Rect r, int minWidth, int minHeight) noexcept {

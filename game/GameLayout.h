@@ -36,11 +36,11 @@ constexpr int kLeftAnchoredType = 13;
 // Smallest window the player may size to: the configured minimum, never more than the work area.
 Point MinimumSize(int minGameWidth, int minGameHeight, const Rect& workArea) noexcept;
 
-// The normal-state window: the configured size centred on the work area's size.
+// The normal-state window: the configured size centred on the work area.
 Rect RestoreRect(const Rect& workArea, int minGameWidth, int minGameHeight) noexcept;
 
-// A window rectangle whose client area covers the whole screen.
-Rect FullScreenRect(const Rect& window, const Rect& clientOnScreen, int screenWidth, int screenHeight) noexcept;
+// A window rectangle whose client area covers the whole of `monitor`.
+Rect FullScreenRect(const Rect& window, const Rect& clientOnScreen, const Rect& monitor) noexcept;
 
 // The browser when it is created, inside the frame of a work-area-sized window.
 Rect InitialBrowserRect(const EdgeSizes& edges, const Rect& workArea) noexcept;

@@ -28,49 +28,62 @@ framework::ComPtr<ISimpleAudioVolume> DefaultSessionOf(IMMDevice* device) {
 
 }  // namespace
 
-void ProcessSound::TakeDefaultSessions() noexcept {
+ISimpleAudioVolume* ProcessSound::TakeDefaultSessions() noexcept {
+    ISimpleAudioVolume* current = nullptr;
     try {
         framework::ComPtr<IMMDeviceEnumerator> devices;
         if (FAILED(::CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER,
                                       __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(devices.Put())))) {
-            return;
+            return nullptr;
         }
         // Pages play on the default device of either role; they are one device on most machines.
         for (ERole role : {eConsole, eMultimedia}) {
             framework::ComPtr<IMMDevice> device;
             if (FAILED(devices->GetDefaultAudioEndpoint(eRender, role, device.Put()))) continue;
             const std::wstring id = DeviceId(device.Get());
-            bool held = false;
-            for (const Session& session : m_sessions) held = held || session.device == id;
-            if (held) continue;
-            Session session;
-            session.device = id;
-            session.volume = DefaultSessionOf(device.Get());
-            if (!session.volume || FAILED(session.volume->GetMute(&session.original))) continue;
-            m_sessions.push_back(std::move(session));
+            ISimpleAudioVolume* held = nullptr;
+            for (const Session& session : m_sessions) {
+                if (session.device == id) held = session.volume.Get();
+            }
+            if (held == nullptr) {
+                Session session;
+                session.device = id;
+                session.volume = DefaultSessionOf(device.Get());
+                if (!session.volume) continue;
+                held = session.volume.Get();
+                m_sessions.push_back(std::move(session));
+            }
+            if (current == nullptr) current = held;
         }
     } catch (...) {
         // Out of memory: the sessions held so far are all there is.
     }
+    return current;
+}
+
+void ProcessSound::SetEvery(bool muted) noexcept {
+    const BOOL wanted = muted ? TRUE : FALSE;
+    for (const Session& session : m_sessions) {
+        BOOL now = !wanted;
+        if (FAILED(session.volume->GetMute(&now)) || now != wanted) session.volume->SetMute(wanted, nullptr);
+    }
 }
 
 void ProcessSound::SetMuted(bool muted) noexcept {
-    if (muted == m_muted) return;
     m_muted = muted;
     TakeDefaultSessions();
-    for (const Session& session : m_sessions) session.volume->SetMute(muted ? TRUE : FALSE, nullptr);
+    SetEvery(muted);
 }
 
 std::optional<bool> ProcessSound::SessionMuted() noexcept {
-    TakeDefaultSessions();
-    if (m_sessions.empty()) return std::nullopt;
+    ISimpleAudioVolume* current = TakeDefaultSessions();
     BOOL muted = FALSE;
-    if (FAILED(m_sessions.front().volume->GetMute(&muted))) return std::nullopt;
+    if (current == nullptr || FAILED(current->GetMute(&muted))) return std::nullopt;
     return muted != FALSE;
 }
 
 void ProcessSound::Restore() noexcept {
-    for (const Session& session : m_sessions) session.volume->SetMute(session.original, nullptr);
+    SetEvery(false);
     m_sessions.clear();
     m_muted = false;
 }

@@ -4,6 +4,10 @@
 // joins unless it names another) on the default playback devices. Other
 // programs' sound is never touched. Without a playback device there is no
 // session, and switching does nothing.
+//
+// The system keeps a session's mute for the program's next start, and the
+// player may change it in the system's volume mixer at any moment: the
+// client never trusts its own memory of the session, it reads the session.
 #include <windows.h>
 #include <audiopolicy.h>
 
@@ -18,33 +22,40 @@ namespace game {
 class ProcessSound {
 public:
     ProcessSound() noexcept = default;
-    // Gives every session back its state from before the first switch.
+    // Lets every session be heard again.
     ~ProcessSound() { Restore(); }
     ProcessSound(const ProcessSound&) = delete;
     ProcessSound& operator=(const ProcessSound&) = delete;
 
-    // Silences the process or lets it be heard. The system is asked only
-    // when that changes, so that a process which never switches leaves its
-    // session alone (a mute the player set in the system's mixer included).
+    // Silences the process or lets it be heard, on every session it has,
+    // those of a default device that changed since included. Each session
+    // whose own state differs is set, whatever the client asked before.
     void SetMuted(bool muted) noexcept;
     // What the client asked for last.
     bool IsMuted() const noexcept { return m_muted; }
-    // The session's own mute now, which the system's mixer may have changed
-    // meanwhile; none without a playback device.
+    // The mute of the session on today's default device, which the system's
+    // mixer may have changed meanwhile; none without a playback device.
     std::optional<bool> SessionMuted() noexcept;
-    // Each session as it was before the client switched it: the system keeps
-    // a session's mute for the program's next start, and the client's choice
-    // lasts for its process only. Must run before COM ends.
+    // The session on today's default device, for another view of it (the
+    // tests stand for the system's mixer with it); null without a device.
+    framework::ComPtr<ISimpleAudioVolume> CurrentSession() noexcept {
+        return framework::ComPtr<ISimpleAudioVolume>::Copy(TakeDefaultSessions());
+    }
+    // Every session heard: the state the system keeps for the next start,
+    // which begins with its sound on. Run at the end of the process and of
+    // the player's session (log-off, shut-down); must run before COM ends.
     void Restore() noexcept;
 
 private:
     struct Session {
         std::wstring device;
         framework::ComPtr<ISimpleAudioVolume> volume;
-        BOOL original = FALSE;
     };
-    // Adds the sessions on the default playback devices not held yet.
-    void TakeDefaultSessions() noexcept;
+    // Adds the sessions on the default playback devices not held yet and
+    // answers the one on the default console device, or null.
+    ISimpleAudioVolume* TakeDefaultSessions() noexcept;
+    // Each session held whose own state is not `muted`.
+    void SetEvery(bool muted) noexcept;
 
     std::vector<Session> m_sessions;
     bool m_muted = false;

@@ -12,6 +12,7 @@
 #include "framework/Gdi.h"
 #include "framework/GdiPlus.h"
 #include "framework/Handles.h"
+#include "game/PageScreenshotRules.h"
 #include "game/ScreenshotNaming.h"
 
 namespace game {
@@ -180,6 +181,47 @@ std::wstring DescribeFailure(HRESULT error) {
         description = code;
     }
     return description;
+}
+
+namespace {
+
+// Windows 8 and later keep windows they do not show (those of other virtual
+// desktops, suspended apps, the text input host) visible but cloaked, some
+// of them over the whole screen. Windows 7 cloaks nothing and refuses the
+// attribute.
+bool Cloaked(HWND hwnd) noexcept {
+    using GetAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD);
+    static const GetAttributeFn getAttribute = [] {
+        HMODULE dwm = ::LoadLibraryW(L"dwmapi.dll");
+        return dwm != nullptr ? reinterpret_cast<GetAttributeFn>(
+                                    reinterpret_cast<void*>(::GetProcAddress(dwm, "DwmGetWindowAttribute")))
+                              : nullptr;
+    }();
+    constexpr DWORD kCloaked = 14;  // DWMWA_CLOAKED
+    DWORD cloaked = 0;
+    return getAttribute != nullptr && SUCCEEDED(getAttribute(hwnd, kCloaked, &cloaked, sizeof cloaked)) &&
+           cloaked != 0;
+}
+
+}  // namespace
+
+// Top-level windows above it in the z-order, topmost ones included; a
+// window of ours (the GM chat) counts as much as another program's.
+bool AreaShowsWindow(HWND window, const RECT& area) noexcept {
+    if (window == nullptr || ::GetForegroundWindow() != window) return false;
+    try {
+        std::vector<Rect> above;
+        for (HWND other = ::GetWindow(window, GW_HWNDPREV); other != nullptr; other = ::GetWindow(other, GW_HWNDPREV)) {
+            RECT r{};
+            if (!::IsWindowVisible(other) || ::IsIconic(other) || Cloaked(other) || !::GetWindowRect(other, &r)) {
+                continue;
+            }
+            above.push_back(Rect{r.left, r.top, r.right, r.bottom});
+        }
+        return !AreaCovered(Rect{area.left, area.top, area.right, area.bottom}, above);
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace game

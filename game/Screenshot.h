@@ -18,6 +18,10 @@ struct ScreenshotResult {
 // SafeFileName). The pixels are read at once, before anything is written.
 ScreenshotResult SaveScreenshot(const RECT& area, const std::wstring& name) noexcept;
 
+// Whether the screen over `area` shows `window`'s own pixels: the window is
+// the foreground window and no visible window above it lies over the area.
+bool AreaShowsWindow(HWND window, const RECT& area) noexcept;
+
 // The system's text for a failure, in the system's language, on one line.
 std::wstring DescribeFailure(HRESULT error);
 

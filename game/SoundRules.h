@@ -29,6 +29,13 @@ public:
         m_hidden = true;
     }
     void Show() noexcept { m_hidden = false; }
+    // The audio's own state read while the window is in sight (it comes back
+    // to the front, the player presses the sound button): a change the player
+    // made in the system's mixer is the player's choice. While hidden the
+    // state read is the client's own silence and tells nothing.
+    void FollowSession(std::optional<bool> sessionMuted) noexcept {
+        if (!m_hidden && sessionMuted) m_playerMuted = *sessionMuted;
+    }
 
 private:
     bool m_playerMuted;

@@ -89,9 +89,14 @@ std::uint32_t Pack(const Channels& c, PictureUse use, std::uint32_t key) noexcep
 
 }  // namespace
 
+bool PictureSizeFits(std::int64_t width, std::int64_t height) noexcept {
+    return width > 0 && height > 0 && width <= kMaxPicturePixels && height <= kMaxPicturePixels &&
+           width * height <= kMaxPicturePixels;
+}
+
 Picture ScalePicture(const Picture& source, int width, int height, PictureUse use, std::uint32_t keyRgb) {
     Picture out;
-    if (source.Empty() || width <= 0 || height <= 0) return out;
+    if (source.Empty() || !PictureSizeFits(width, height)) return out;
     if (width == source.width && height == source.height) return source;
     keyRgb &= 0x00ffffffu;
     const Taps acrossTaps = MakeTaps(source.width, width);
@@ -109,6 +114,7 @@ Picture ScalePicture(const Picture& source, int width, int height, PictureUse us
         const auto [low, high] = std::minmax_element(begin, end);
         window = std::max(window, static_cast<std::size_t>(*high - *low + 1));
     }
+    if (!PictureSizeFits(width, static_cast<std::int64_t>(window))) return out;
     const std::size_t columns = static_cast<std::size_t>(width);
     std::vector<Channels> ring(window * columns);
     std::vector<int> ringRow(window, -1);
@@ -160,7 +166,7 @@ Picture CutPicture(const Picture& source, const Box& box) {
     Picture out;
     const long long w = static_cast<long long>(box.right) - box.left;
     const long long h = static_cast<long long>(box.bottom) - box.top;
-    if (w <= 0 || h <= 0 || w > 65536 || h > 65536) return out;
+    if (w > 65536 || h > 65536 || !PictureSizeFits(w, h)) return out;
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);
     out.pixels.assign(static_cast<std::size_t>(w * h), 0);

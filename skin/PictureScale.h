@@ -31,7 +31,14 @@ enum class PictureUse {
     ColourKeyed,  // drawn on a colour-keyed window: pixels of the key colour show what lies beneath
 };
 
-// `source` at width x height; the same picture when the size is its own.
+// The largest picture scaled or cut: 2^26 pixels (256 MB of pixels), more
+// than four 8K screens and still within reach of a 32-bit process. Sizes are
+// multiplied in 64 bits, so a huge width times a huge height never wraps.
+constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 26;
+bool PictureSizeFits(std::int64_t width, std::int64_t height) noexcept;
+
+// `source` at width x height; the same picture when the size is its own; an
+// empty picture when the size does not fit, before anything is allocated.
 // For ColourKeyed, `keyRgb` (0x00RRGGBB) is the key: pixels that come out
 // mostly key are exactly the key, the others take no colour from it.
 Picture ScalePicture(const Picture& source, int width, int height, PictureUse use, std::uint32_t keyRgb = 0);

@@ -4,6 +4,7 @@
 
 #include "framework/Dpi.h"
 #include "framework/Gdi.h"
+#include "framework/Monitors.h"
 #include "skin/FrameLayout.h"
 #include "skin/ScaledBitmap.h"
 #include "skin/WineStacking.h"
@@ -12,11 +13,7 @@ namespace {
 
 using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
 
-skin::Box WorkArea() noexcept {
-    RECT wa{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
-    return {wa.left, wa.top, wa.right, wa.bottom};
-}
+skin::Box ToBox(const framework::ScreenBox& b) noexcept { return {b.left, b.top, b.right, b.bottom}; }
 
 // The picture's own pixels, straight alpha, whatever its format.
 skin::Picture PixelsOf(Gdiplus::Image& image) {
@@ -107,7 +104,8 @@ LRESULT CTranslucentDialog::OnCreate() {
     framework::AdjustWindowRectForDpi(frame, static_cast<DWORD>(::GetWindowLongW(Hwnd(), GWL_STYLE)), 0,
                                       m_scale.Dpi());
     const skin::Offset at =
-        skin::CentredFramePosition(WorkArea(), frame.right - frame.left, frame.bottom - frame.top);
+        skin::CentredFramePosition(ToBox(framework::MonitorOf(Hwnd()).work), frame.right - frame.left,
+                                   frame.bottom - frame.top);
 
     if (Default() == -1) return -1;
 
@@ -187,9 +185,15 @@ LRESULT CTranslucentDialog::OnLeftButtonDown() {
 
 LRESULT CTranslucentDialog::OnMoving(RECT* proposed) {
     const LRESULT result = Default();
+    // Held on the work area of the monitor under the pointer: the picture
+    // crosses to another monitor with the pointer that drags it.
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    const RECT cursorAt{cursor.x, cursor.y, cursor.x + 1, cursor.y + 1};
     if (proposed != nullptr) {
         const skin::Box kept =
-            skin::KeepOnWorkArea({proposed->left, proposed->top, proposed->right, proposed->bottom}, WorkArea());
+            skin::KeepOnWorkArea({proposed->left, proposed->top, proposed->right, proposed->bottom},
+                                 ToBox(framework::MonitorOf(cursorAt).work));
         *proposed = RECT{kept.left, kept.top, kept.right, kept.bottom};
     }
     return result;

@@ -138,6 +138,11 @@ bool CWebBrowserEx::AttachUIHandler() noexcept {
     return true;
 }
 
+HRESULT CWebBrowserEx::QuerySiteInterface(REFIID iid, void** out) noexcept {
+    if (IsEqualIID(iid, IID_IDocHostUIHandler)) return m_controller.QueryInterface(iid, out);
+    return CWebBrowser::QuerySiteInterface(iid, out);
+}
+
 std::u16string EventUrl(const VARIANT& arg) {
     const VARIANT* v = &arg;
     if (v->vt == (VT_VARIANT | VT_BYREF) && v->pvarVal != nullptr) v = v->pvarVal;

@@ -47,15 +47,24 @@ public:
     ~CWebBrowserEx() override;
 
     // Pages of this host see `external` as window.external. No reference
-    // is taken: the owner keeps the object for the life of the host.
+    // is taken: the owner keeps the object for the life of the host. Set,
+    // with the DPI, before Create: the first document asks at once.
     void SetExternal(IDispatch* external) noexcept { m_controller.SetExternal(external); }
     // The DPI of the owner's window: pages are zoomed to its scale.
     void SetDisplayDpi(int dpi) noexcept;
-    // Connects the UI handler to the hosted control; false when there is
-    // no control or it is not a WebBrowser.
+    // Connects the UI handler to the hosted control's events, which zoom
+    // each completed document and hand each new document the handler again
+    // (ICustomDoc, for frames and for containers that ask elsewhere); false
+    // when there is no control or it is not a WebBrowser.
     bool AttachUIHandler() noexcept;
 
     CWebUIController& UIController() noexcept { return m_controller; }
+
+protected:
+    // The control's client site answers IDocHostUIHandler with the handler,
+    // so each document the control makes reads the host's flags (the DPI
+    // one among them) as it is created, before any page is laid out.
+    HRESULT QuerySiteInterface(REFIID iid, void** out) noexcept override;
 
 private:
     CWebUIController m_controller;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
 #include <vector>
 
 #include "game/GameLayout.h"
@@ -182,6 +184,31 @@ TEST(PictureScale, TheSameSizeIsTheSamePictureAndSolidStaysSolid) {
     }
     EXPECT_TRUE(skin::ScalePicture(p, 0, 3, skin::PictureUse::Opaque).Empty());
     EXPECT_TRUE(skin::ScalePicture(skin::Picture{}, 4, 4, skin::PictureUse::Opaque).Empty());
+}
+
+// Sizes whose product wraps in 32 bits (65536 x 65536 is 0 there) or that no
+// process should allocate are refused before any memory is taken.
+TEST(PictureScale, AHugeSizeIsRefusedBeforeAnythingIsAllocated) {
+    const struct {
+        std::int64_t width, height;
+        bool fits;
+    } cases[] = {
+        {8192, 8192, true},       {1, skin::kMaxPicturePixels, true}, {skin::kMaxPicturePixels, 1, true},
+        {8193, 8192, false},      {65536, 65536, false},              {65537, 65535, false},
+        {INT_MAX, 2, false},      {2, INT_MAX, false},                {INT_MAX, INT_MAX, false},
+        {0, 5, false},            {5, -1, false},                     {-65536, -65536, false},
+    };
+    const skin::Picture p = Solid(2, 2, 0xff204080);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(skin::PictureSizeFits(c.width, c.height), c.fits);
+        if (c.fits || c.width > INT_MAX || c.height > INT_MAX) continue;
+        const int w = static_cast<int>(c.width), h = static_cast<int>(c.height);
+        for (skin::PictureUse use : {skin::PictureUse::Opaque, skin::PictureUse::Translucent}) {
+            EXPECT_TRUE(skin::ScalePicture(p, w, h, use).Empty());
+        }
+        EXPECT_TRUE(skin::CutPicture(p, {0, 0, w, h}).Empty());
+    }
 }
 
 // A white picture fading out over transparent black: filtered straight, its

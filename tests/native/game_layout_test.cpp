@@ -23,9 +23,9 @@ TEST(GameLayout, MinimumAndRestoreSizesFollowTheWorkArea) {
 
 TEST(GameLayout, FullScreenGrowsTheWindowByItsNonClientMargins) {
     // No frame: the client area is the window.
-    EXPECT_EQ(FullScreenRect({0, 0, 1920, 1040}, {0, 0, 1920, 1040}, 1920, 1080), (Rect{0, 0, 1920, 1080}));
+    EXPECT_EQ(FullScreenRect({0, 0, 1920, 1040}, {0, 0, 1920, 1040}, {0, 0, 1920, 1080}), (Rect{0, 0, 1920, 1080}));
     // A 3-pixel border and 20-pixel caption end up outside the screen.
-    EXPECT_EQ(FullScreenRect({100, 50, 906, 673}, {103, 73, 903, 670}, 1920, 1080),
+    EXPECT_EQ(FullScreenRect({100, 50, 906, 673}, {103, 73, 903, 670}, {0, 0, 1920, 1080}),
               (Rect{-3, -23, 1923, 1083}));
 }
 

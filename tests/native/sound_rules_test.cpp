@@ -27,6 +27,10 @@ std::function<void(SoundState&)> Hide(std::optional<bool> session) {
     return [session](SoundState& s) { s.Hide(session); };
 }
 
+std::function<void(SoundState&)> Follow(std::optional<bool> session) {
+    return [session](SoundState& s) { s.FollowSession(session); };
+}
+
 void Play(bool startMuted, const std::vector<Step>& steps) {
     SoundState state(startMuted);
     for (const Step& step : steps) {
@@ -72,6 +76,22 @@ TEST(SoundState, TheSessionsOwnMuteBeforeHidingIsThePlayersChoice) {
                    {"no playback device: the choice stays", Hide(std::nullopt), true, true},
                    {"shown", Show, true, true},
                });
+}
+
+// The window comes back from the system's mixer, or the button is pressed:
+// what the session says is what the player chose, except while hidden, when
+// the silence read back is the client's own.
+TEST(SoundState, TheSessionReadInSightIsThePlayersChoice) {
+    Play(false, {
+                    {"muted in the mixer, read in sight", Follow(true), true, true},
+                    {"the button then gives the sound back", Toggle, false, false},
+                    {"no playback device: nothing read", Follow(std::nullopt), false, false},
+                    {"muted with the button, unmuted in the mixer", Mute, true, true},
+                    {"read in sight", Follow(false), false, false},
+                    {"the boss key still silences", Hide(false), false, true},
+                    {"the client's own silence read while hidden", Follow(true), false, true},
+                    {"shown: sound", Show, false, false},
+                });
 }
 
 TEST(SoundState, HidingTwiceReadsNothingTheSecondTime) {

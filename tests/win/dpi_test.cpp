@@ -363,6 +363,44 @@ TEST_F(DpiGameWindow, ANewScaleLaysTheWindowOutAgainFromThePicturesForIt) {
     });
 }
 
+// A new scale told while the window is half built (its frame cut, its page
+// and buttons not yet made) is the scale of the whole window once it is up.
+TEST_F(DpiGameWindow, ANewScaleDuringInitialisationIsAppliedWhenItEnds) {
+    WritePackage(true);
+    bool told = false;
+    int next = 0;
+    const auto watch = [&](TestGameWindow& w, UINT message) {
+        // The page's host window is the first child made after the frame is cut.
+        if (told || message != WM_PARENTNOTIFY) return;
+        told = true;
+        next = framework::WindowDpi(w.Hwnd()) > 144 ? 96 : 192;
+        RECT suggested{0, 0, 100, 100};
+        ::SendMessageW(w.Hwnd(), framework::kDpiChangedMessage, MAKEWPARAM(next, next),
+                       reinterpret_cast<LPARAM>(&suggested));
+    };
+    const auto check = [&](TestGameWindow& w) {
+        ASSERT_TRUE(told);
+        const double s = next / 96.0;
+        EXPECT_EQ(w.Scale().Dpi(), next);
+        EXPECT_EQ(w.Edges().h[1], static_cast<int>(28 * s)) << "the frame cut before the change";
+        EXPECT_TRUE(w.IsMaximised());
+        const RECT wa = WorkArea();
+        RECT r{};
+        ::GetWindowRect(w.Hwnd(), &r);
+        EXPECT_EQ(r.left, wa.left);
+        EXPECT_EQ(r.right, wa.right);
+        EXPECT_SCALED(ChildRect(w.Browser()->Hwnd()).top, 28, s);
+        w.RestoreWindow();
+        w.RelayoutChildren();
+        ExpectFrameOnScreen(w.Hwnd(), s, next > 144);
+        FakeWebBrowser* page = FakeWebBrowser::ForHost(w.Browser()->Hwnd());
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(page->Load(L"http://127.0.0.1:1/game.html"));
+        EXPECT_EQ(w.Browser()->UIController().ZoomPercent(), next * 100 / 96);
+    };
+    EXPECT_TRUE(RunGameWindow(m_app, m_config, std::u16string(m_gameUrl.begin(), m_gameUrl.end()), check, watch));
+}
+
 // The program declares itself per-monitor aware (v2 where the system has it,
 // the older forms before it), so that Windows neither stretches its bitmap
 // nor hides the monitor's scale from it.

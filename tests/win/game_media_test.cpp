@@ -8,6 +8,8 @@
 // (tests/win/with_pulse.py, which sets GC_TEST_AUDIO), where it must exist.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <audiopolicy.h>
+#include <mmdeviceapi.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -15,8 +17,10 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "framework/ComPtr.h"
 #include "framework/WinApp.h"
 #include "game/GameDialog.h"
 #include "tests/support/PngWriter.h"
@@ -215,6 +219,94 @@ TEST_F(GameSound, EveryControlSwitchesThePlayersChoiceAndTheBossKeySilencesWhile
     EXPECT_TRUE(boxes.Seen().empty());
 }
 
+std::optional<bool> MixerMuted(ISimpleAudioVolume* mixer) {
+    BOOL muted = FALSE;
+    if (FAILED(mixer->GetMute(&muted))) return std::nullopt;
+    return muted != FALSE;
+}
+
+// The player changes the game's mute in the system's mixer while the window
+// is up, before the boss key, and at the end of the player's session; and
+// the default device changes. The mixer holds a view of its own on the
+// session; under Wine, which gives every caller of a process's default
+// session a new session and lists none, the test takes the client's own
+// session object and changes it behind the client's back.
+TEST_F(GameSound, TheSessionChangedFromOutsideIsFollowedAndGivenBackAtTheEnd) {
+    framework::ComPtr<ISimpleAudioVolume> mixer;
+    MessageBoxWatcher boxes;
+    Run([&](TestGameWindow& w) {
+        CxSkinButton* button = w.FindButtonByType(19);
+        ASSERT_NE(button, nullptr);
+        mixer = w.ProcessAudio().CurrentSession();
+        if (::GetEnvironmentVariableW(L"GC_TEST_AUDIO", nullptr, 0) != 0) {
+            ASSERT_TRUE(mixer) << "no playback device although a sound server runs";
+        }
+        if (!mixer) GTEST_SKIP() << "no playback device (the game_sound_pulse test has one)";
+        auto set = [&](bool muted) { ASSERT_EQ(mixer->SetMute(muted ? TRUE : FALSE, nullptr), S_OK); };
+        auto expect = [&](const char* what, bool chosenOff, bool heard) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(w.Sound().PlayerMuted(), chosenOff);
+            EXPECT_EQ(MixerMuted(mixer.Get()), std::optional<bool>(!heard));
+            if (::IsWindowVisible(w.Hwnd())) {
+                EXPECT_EQ(ScreenPixelAt(button->Hwnd()), Colour(chosenOff ? kSoundOff : kSoundOn));
+            }
+        };
+        expect("at the start", false, true);
+
+        set(true);
+        ::SendMessageW(w.Hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
+        expect("muted in the mixer: the button shows it once the window is back", true, false);
+        ::SendMessageW(button->Hwnd(), BM_CLICK, 0, 0);
+        expect("and the button gives the sound back", false, true);
+        set(true);
+        ::SendMessageW(button->Hwnd(), BM_CLICK, 0, 0);
+        expect("muted in the mixer, the button pressed at once", false, true);
+
+        ::SendMessageW(button->Hwnd(), BM_CLICK, 0, 0);
+        set(false);
+        ::SendMessageW(w.Hwnd(), WM_HOTKEY, 0, 0);
+        ASSERT_FALSE(::IsWindowVisible(w.Hwnd()));
+        expect("muted by the button, unmuted in the mixer, then the boss key", false, false);
+        set(false);
+        CallPage(w, {L"7", L"0"});
+        expect("the page while hidden: still silent", false, false);
+        ::SendMessageW(w.Hwnd(), WM_HOTKEY, 0, 0);
+        expect("shown: the mixer's sound", false, true);
+
+        // A new default device: its session starts heard, as the mixer's
+        // unmute stands for here, and takes the player's mute.
+        ::SendMessageW(button->Hwnd(), BM_CLICK, 0, 0);
+        set(false);
+        IMMNotificationClient* devices = w.AudioDevices().Client();
+        ASSERT_NE(devices, nullptr);
+        std::thread system([devices] { devices->OnDefaultDeviceChanged(eRender, eConsole, L"{headset}"); });
+        system.join();
+        PumpUntil([&] { return MixerMuted(mixer.Get()) == std::optional<bool>(true); }, 5000);
+        expect("a new default device", true, false);
+        std::thread capture([devices] { devices->OnDefaultDeviceChanged(eCapture, eConsole, L"{microphone}"); });
+        capture.join();
+
+        // A log-off another program cancelled changes nothing.
+        ::SendMessageW(w.Hwnd(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+        EXPECT_EQ(MixerMuted(mixer.Get()), std::optional<bool>(true)) << "a cancelled log-off";
+    });
+    // The window ends muted: the system would keep the mute for the next start.
+    if (mixer) {
+        EXPECT_EQ(MixerMuted(mixer.Get()), std::optional<bool>(false)) << "given back when the window ends";
+    }
+
+    // The player's session ends: the process may end with the message alone.
+    Run([&](TestGameWindow& w) {
+        mixer = w.ProcessAudio().CurrentSession();
+        if (!mixer) return;
+        ::SendMessageW(w.FindButtonByType(19)->Hwnd(), BM_CLICK, 0, 0);
+        EXPECT_EQ(MixerMuted(mixer.Get()), std::optional<bool>(true));
+        ::SendMessageW(w.Hwnd(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+        EXPECT_EQ(MixerMuted(mixer.Get()), std::optional<bool>(false)) << "given back at log-off";
+    });
+    EXPECT_TRUE(boxes.Seen().empty());
+}
+
 using GameScreenshot = GameMediaTest;
 
 // A page area with a picture in it: every pixel a colour of its own place.
@@ -333,6 +425,63 @@ TEST_F(GameScreenshot, TheButtonTheKeyAndThePageEachSaveWhatThePageAreaShows) {
         ::SendMessageW(w.Hwnd(), WM_HOTKEY, 0, 0);
     });
     EXPECT_TRUE(boxes.Seen().empty()) << "no box takes the game's focus";
+}
+
+// A page (or an advertisement in one of its frames) asking for screenshots
+// from a timer: never a picture of another window lying over the game, and
+// not more than one a second; the player's button is not limited.
+TEST_F(GameScreenshot, ThePageGetsAtMostOneASecondAndNeverAnotherWindowOverTheGame) {
+    TempDir pictures;
+    PicturesFolderScope redirect(pictures.Path());
+    const std::wstring folder = pictures.Path() + L"\\测试_游戏_";
+    auto count = [&] { return FilesIn(folder).size(); };
+    MessageBoxWatcher boxes;
+    Run([&](TestGameWindow& w) {
+        ::SetForegroundWindow(w.Hwnd());
+        ASSERT_EQ(::GetForegroundWindow(), w.Hwnd());
+        RECT page{};
+        ::GetWindowRect(w.Browser()->Hwnd(), &page);
+
+        // Another program's window over a corner of the page, the game still in front.
+        struct Window {
+            HWND hwnd;
+            ~Window() {
+                if (hwnd != nullptr) ::DestroyWindow(hwnd);
+            }
+            HWND Get() const { return hwnd; }
+        } over{::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"another program", WS_POPUP, page.right - 50,
+                                 page.bottom - 50, 200, 200, nullptr, nullptr, nullptr, nullptr)};
+        ASSERT_NE(over.Get(), nullptr);
+        ::SetWindowPos(over.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        ASSERT_EQ(::GetForegroundWindow(), w.Hwnd());
+        CallPage(w, {L"8"});
+        EXPECT_EQ(count(), 0u) << "a window over the page";
+        // The same window in front, away from the page: the game is not the foreground window.
+        ::MoveWindow(over.Get(), page.left, 0, 100, 10, FALSE);
+        ::SetForegroundWindow(over.Get());
+        if (::GetForegroundWindow() == over.Get()) {
+            CallPage(w, {L"8"});
+            EXPECT_EQ(count(), 0u) << "another window in front";
+        }
+        ::DestroyWindow(over.hwnd);
+        over.hwnd = nullptr;
+        ::SetForegroundWindow(w.Hwnd());
+        EXPECT_TRUE(w.Notice().empty()) << "a refusal tells the player nothing";
+
+        // Refusals did not count: the first burst call takes its picture, the rest of the burst none.
+        const ULONGLONG start = ::GetTickCount64();
+        for (int i = 0; i < 30; ++i) CallPage(w, {L"8"});
+        const ULONGLONG seconds = (::GetTickCount64() - start) / 1000;
+        EXPECT_GE(count(), 1u);
+        EXPECT_LE(count(), 1u + seconds) << "at most one a second";
+        // The window goes on at once: the player's button takes its picture now.
+        const std::size_t before = count();
+        ::SendMessageW(w.FindButtonByType(20)->Hwnd(), BM_CLICK, 0, 0);
+        EXPECT_EQ(count(), before + 1) << "the button is not limited";
+        PressKey(w, VK_F3);
+        EXPECT_EQ(count(), before + 2) << "nor the key";
+    });
+    EXPECT_TRUE(boxes.Seen().empty());
 }
 
 TEST_F(GameScreenshot, APicturesFolderThatIsMissingOrReadOnlyIsToldInTheTitleBand) {

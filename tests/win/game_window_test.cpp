@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "chat/GmChatWnd.h"
+#include "framework/Monitors.h"
 #include "framework/WinApp.h"
 #include "game/GameDialog.h"
 #include "tests/support/PngWriter.h"
@@ -264,6 +265,49 @@ TEST_F(GameWindowTest, StatesRestoreToTheSameRectangleAndFullScreenReturns) {
         MSG onButton{w.Hwnd(), WM_LBUTTONDBLCLK, 0, 0, 0, {button.left + 2, button.top + 2}};
         EXPECT_FALSE(framework::Window::PreTranslate(&onButton));
         EXPECT_TRUE(w.IsMaximised());
+    });
+}
+
+// Wherever the window is, it is on the monitor the system itself names for
+// it (the nearest one when it lies off every screen), and maximised or full
+// screen it fills that monitor's work area or screen.
+TEST_F(GameWindowTest, MaximisedAndFullScreenFillTheWindowsOwnMonitor) {
+    Run([&](TestGameWindow& w) {
+        const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+        const struct {
+            const char* where;
+            RECT place;
+        } cases[] = {
+            {"on the screen", {40, 30, 840, 630}},
+            {"mostly beyond the right edge", {screen.right - 100, 50, screen.right + 700, 650}},
+            {"wholly beyond the top left", {-3000, -2000, -2200, -1400}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.where);
+            w.RestoreWindow();
+            ::MoveWindow(w.Hwnd(), c.place.left, c.place.top, c.place.right - c.place.left,
+                         c.place.bottom - c.place.top, FALSE);
+            MONITORINFO system{};
+            system.cbSize = sizeof system;
+            ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(w.Hwnd(), MONITOR_DEFAULTTONEAREST), &system));
+            const framework::MonitorArea own = framework::MonitorOf(w.Hwnd());
+            const RECT work = framework::ToRect(own.work), monitor = framework::ToRect(own.monitor);
+            EXPECT_TRUE(::EqualRect(&system.rcWork, &work) != FALSE);
+            EXPECT_TRUE(::EqualRect(&system.rcMonitor, &monitor) != FALSE);
+
+            w.MaximiseToWorkArea();
+            RECT r{};
+            ::GetWindowRect(w.Hwnd(), &r);
+            EXPECT_TRUE(::EqualRect(&r, &system.rcWork) != FALSE)
+                << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom;
+            w.ToggleFullScreen();
+            RECT client{};
+            ::GetClientRect(w.Hwnd(), &client);
+            ::MapWindowPoints(w.Hwnd(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+            EXPECT_TRUE(::EqualRect(&client, &system.rcMonitor) != FALSE)
+                << client.left << ',' << client.top << ',' << client.right << ',' << client.bottom;
+            w.ToggleFullScreen();
+        }
     });
 }
 

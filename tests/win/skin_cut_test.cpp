@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "framework/Gdi.h"
 #include "skin/CutSubBitmap.h"
+#include "skin/ScaledBitmap.h"
 #include "tests/win/support/Bitmaps.h"
 
 namespace {
@@ -80,6 +82,21 @@ TEST(CutSubBitmapTest, RefusesNothingToCut) {
     EXPECT_EQ(CutSubBitmap(nullptr, 0, 0, 2, 2), nullptr);
     EXPECT_EQ(CutSubBitmap(strip.Get(), 0, 0, 0, 2), nullptr);
     EXPECT_EQ(CutSubBitmap(strip.Get(), 0, 0, 2, -1), nullptr);
+}
+
+// In the shipped 32-bit program 65536 x 65536 pixels is 0 in a size_t: a
+// package picture scaled to such a size is refused before any memory is
+// taken, never written past a buffer of the wrapped size.
+TEST(ScaledBitmapTest, AHugeSizeIsRefusedBeforeAnythingIsAllocated) {
+    UniqueBitmap source = testing_support::MakeDib32(4, 4, Pattern);
+    ASSERT_TRUE(source);
+    const SIZE sizes[] = {{65536, 65536}, {65537, 65535}, {131072, 32768}, {40000, 40000}, {0x7fffffff, 2}};
+    for (const SIZE& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.cx) + " x " + std::to_string(size.cy));
+        EXPECT_EQ(skin::ScaleBitmap(source.Get(), size.cx, size.cy, skin::PictureUse::Opaque), nullptr);
+    }
+    UniqueBitmap fits(skin::ScaleBitmap(source.Get(), 6, 6, skin::PictureUse::Opaque));
+    EXPECT_TRUE(fits);
 }
 
 }  // namespace

@@ -241,6 +241,44 @@ TEST_F(WebHostTest, UIHandlerIsInstalledOnEveryCompletedDocumentOnlyAfterAttach)
     EXPECT_EQ(m_owner.events.back().dispid, DISPID_DOCUMENTCOMPLETE);
 }
 
+// The control asks its client site for the UI handler as each document is
+// made: the first document, before any AttachUIHandler, reads the host's
+// flags (the DPI one among them) and finds window.external, and so does
+// every frame's.
+TEST_F(WebHostTest, TheClientSiteAnswersTheUIHandlerToEveryNewDocument) {
+    constexpr DWORD kDpiAware = 0x40000000;  // DOCHOSTUIFLAG_DPI_AWARE
+    IUnknown* handler = static_cast<IDocHostUIHandler*>(&m_host->UIController());
+    ASSERT_TRUE(m_fake->Load(L"about:blank"));
+    EXPECT_EQ(m_fake->Document()->SiteUIHandler(), handler);
+    EXPECT_EQ(m_fake->Document()->HostFlags() & kDpiAware, 0u) << "no scale set: 96 DPI";
+
+    Owner owner;
+    ASSERT_TRUE(owner.CreateEx(0, framework::PlainWindowClass(), L"scaled", WS_OVERLAPPEDWINDOW,
+                               RECT{0, 0, 500, 400}, nullptr, 0));
+    // Any object stands for the page's script object: it is only handed on.
+    IDispatch* external = static_cast<IDispatch*>(&m_host->UIController());
+    auto scaled = std::make_unique<CWebBrowserEx>();
+    scaled->SetDisplayDpi(144);
+    scaled->SetExternal(external);
+    ASSERT_TRUE(scaled->Create(L"", 0x50001000, RECT{0, 0, 300, 200}, owner.Hwnd(), kControlId));
+    FakeWebBrowser* page = FakeWebBrowser::ForHost(scaled->Hwnd());
+    ASSERT_NE(page, nullptr);
+    IUnknown* scaledHandler = static_cast<IDocHostUIHandler*>(&scaled->UIController());
+    ASSERT_TRUE(page->Load(L"about:blank"));
+    FakeWebBrowser* frame = page->AddFrame();
+    ASSERT_TRUE(frame->Load(L"http://ads.example/frame.html"));
+    for (FakeWebBrowser* browser : {page, frame}) {
+        EXPECT_EQ(browser->Document()->SiteUIHandler(), scaledHandler);
+        EXPECT_EQ(browser->Document()->UIHandler(), nullptr) << "nothing attached yet";
+        EXPECT_NE(browser->Document()->HostFlags() & kDpiAware, 0u);
+        IDispatch* found = nullptr;
+        auto* ui = static_cast<IDocHostUIHandler*>(browser->Document()->SiteUIHandler());
+        ASSERT_EQ(ui->GetExternal(&found), S_OK);
+        EXPECT_EQ(found, external);
+    }
+    scaled.reset();
+}
+
 TEST_F(WebHostTest, PagesOfAHostWithoutExternalFindNone) {
     ASSERT_TRUE(m_host->AttachUIHandler());
     ASSERT_TRUE(m_fake->Load(L"http://launcher.example/"));

@@ -153,6 +153,20 @@ public:
         *out = ::SysAllocStringLen(m_url.data(), static_cast<UINT>(m_url.size()));
         return *out != nullptr ? S_OK : E_OUTOFMEMORY;
     }
+    // Made, the document asks its control's client site for a UI handler and
+    // reads the host's flags from it, before anything is laid out, as MSHTML
+    // does.
+    void AskSite(IOleClientSite* site) {
+        if (site == nullptr) return;
+        site->QueryInterface(IID_IDocHostUIHandler, reinterpret_cast<void**>(m_siteHandler.Put()));
+        if (!m_siteHandler) return;
+        DOCHOSTUIINFO info{};
+        info.cbSize = sizeof info;
+        if (SUCCEEDED(m_siteHandler->GetHostInfo(&info))) m_hostFlags = info.dwFlags;
+    }
+
+    void DropSite() { m_siteHandler.Reset(); }
+
     // The document asks its new handler for the host's flags, as MSHTML does.
     HRESULT STDMETHODCALLTYPE SetUIHandler(IDocHostUIHandler* handler) override {
         m_handler = ComPtr<IDocHostUIHandler>::Copy(handler);
@@ -169,6 +183,7 @@ public:
     IDispatch* Dispatch() override { return static_cast<IHTMLDocument2*>(this); }
     const std::wstring& Url() const override { return m_url; }
     IUnknown* UIHandler() const override { return m_handler.Get(); }
+    IUnknown* SiteUIHandler() const override { return m_siteHandler.Get(); }
     int SetUIHandlerCalls() const override { return m_setCalls; }
     DWORD HostFlags() const override { return m_hostFlags; }
     void DefineFunction(const std::wstring& name) override { m_script->m_names.push_back(name); }
@@ -290,6 +305,7 @@ private:
     std::wstring m_url;
     ComPtr<ScriptObject> m_script = ComPtr<ScriptObject>::Attach(new ScriptObject);
     ComPtr<IDocHostUIHandler> m_handler;
+    ComPtr<IDocHostUIHandler> m_siteHandler;
     int m_setCalls = 0;
     DWORD m_hostFlags = 0;
 };
@@ -459,10 +475,17 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+    // Closed, the control's documents let go of what they took from its
+    // site: the site's owner may go next.
     HRESULT STDMETHODCALLTYPE Close(DWORD) override {
         m_lifecycle.push_back("Close");
         Deactivate();
+        DropSiteHandlers();
         return S_OK;
+    }
+    void DropSiteHandlers() {
+        if (m_document) m_document->DropSite();
+        for (auto& frame : m_frames) frame->DropSiteHandlers();
     }
     HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
@@ -800,6 +823,8 @@ HRESULT BrowserObject::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND
 bool BrowserObject::Load(const std::wstring& url) {
     if (!Top().FireBeforeNavigate2(*this, url)) return false;
     m_document = ComPtr<DocumentObject>::Attach(new DocumentObject(url));
+    // A frame's document is hosted through the top-level control's site.
+    m_document->AskSite(Top().m_site.Get());
     m_frames.clear();
     Top().FireWithUrl(DISPID_NAVIGATECOMPLETE2, *this, url);
     Top().FireWithUrl(DISPID_DOCUMENTCOMPLETE, *this, url);

@@ -60,7 +60,11 @@ public:
     // The UI handler last given through ICustomDoc::SetUIHandler, or null.
     virtual IUnknown* UIHandler() const = 0;
     virtual int SetUIHandlerCalls() const = 0;
-    // The flags the last handler's GetHostInfo reported; 0 before any.
+    // The UI handler the control's client site answered when the document
+    // was made, as MSHTML asks for it; null when the site has none.
+    virtual IUnknown* SiteUIHandler() const = 0;
+    // The flags the last handler's GetHostInfo reported, the site's at the
+    // document's making first; 0 before any.
     virtual DWORD HostFlags() const = 0;
     // Makes a page function known to the script object.
     virtual void DefineFunction(const std::wstring& name) = 0;

@@ -19,6 +19,7 @@ BOOL TestGameWindow::OnInitDialog() {
 }
 
 LRESULT TestGameWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (watch) watch(message);
     if (message == kCheck) {
         if (check) check();
         EndDialog(IDOK);
@@ -28,8 +29,10 @@ LRESULT TestGameWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
 }
 
 bool RunGameWindow(framework::WinApp& app, config::ConfigStore& config, std::u16string_view url,
-                   const std::function<void(TestGameWindow&)>& check) {
+                   const std::function<void(TestGameWindow&)>& check,
+                   const std::function<void(TestGameWindow&, UINT message)>& watch) {
     TestGameWindow window(config, &CurrentWindow);
+    if (watch) window.watch = [&](UINT message) { watch(window, message); };
     g_window = &window;
     app.m_pMainWnd = &window;
     window.SetGameUrl(std::u16string(url));

@@ -17,6 +17,8 @@ class TestGameWindow : public CGameDialog {
 public:
     using CGameDialog::CGameDialog;
     std::function<void()> check;
+    // Sees each message before the window does, from its first one on.
+    std::function<void(UINT message)> watch;
 
 protected:
     BOOL OnInitDialog() override;
@@ -25,9 +27,11 @@ protected:
 
 // Makes a game window of `config` for the game page at `url`, the process's
 // main window while it lives, runs `check` in its loop once it is up and
-// ends it. False when the check never ran.
+// ends it. False when the check never ran. `watch` sees each message of the
+// window before it does, those of its initialisation included.
 bool RunGameWindow(framework::WinApp& app, config::ConfigStore& config, std::u16string_view url,
-                   const std::function<void(TestGameWindow&)>& check);
+                   const std::function<void(TestGameWindow&)>& check,
+                   const std::function<void(TestGameWindow&, UINT message)>& watch = {});
 
 // The window's own messages go on while the test waits, as they would in
 // its loop: answers of the lookups arrive as posted messages.
