@@ -77,6 +77,7 @@ std::string DumpSettings(const config::LauncherConfig& settings, const config::D
     }
     w.Int("titleColor", g.titleColor);
     w.Int("loginCenterColor", g.loginCenterColor);
+    w.Int("titleBandColor", g.titleBandColor);
     w.Text("title", g.title);
     w.Text("firstUrl", g.firstUrl);
     w.Text("notityTitle", g.notityTitle);
