@@ -36,7 +36,8 @@ TEST(CgpackBuild, PacksEntriesTheClientReadsWithTheDocumentInGbk) {
          {"a/b c.bin", std::string(100000, 'z')}},
         DocumentEncoding::Gbk);
     ASSERT_TRUE(package.ok) << package.error;
-    EXPECT_TRUE(package.notes.empty());
+    EXPECT_EQ(package.notes, (std::vector<std::string>{"a/b c.bin: no setting refers to it; the client never reads it",
+                                                       "config/Logo.png: no setting refers to it; the client never reads it"}));
     EXPECT_EQ(cgpack::ListZipEntries(package.zip.data(), package.zip.size()),
               (std::vector<std::string>{"a/b c.bin", "config/Logo.png", "config/cg.txt"}));
     // No byte-order mark; 中文 and the euro sign in code page 936.
@@ -70,7 +71,10 @@ TEST(CgpackBuild, RefusesADocumentItCannotConvert) {
     };
     const Case cases[] = {
         {"character without a GBK form", "[global]\ntitle=ab\xF0\x9F\x98\x80\n",
-         "config/cg.txt: line 2, column 9: character \xF0\x9F\x98\x80 (U+1F600) has no GBK form"},
+         "config/cg.txt: line 2, column 9: character \xF0\x9F\x98\x80 (U+1F600) has no GBK form: build with "
+         "--encoding none to keep the document UTF-8, which the client reads as it is, or save it in a code page that "
+         "holds the character, name that code page in [global] with codepage= (1252 for Western European) and build "
+         "with --encoding none"},
         {"already GBK", "[global]\ntitle=\xD6\xD0\n",
          "config/cg.txt: line 2, column 7: bytes that are not UTF-8 (if it is GBK already, build with --encoding none)"},
         {"neither UTF-8 nor GBK", "[global]\ntitle=\xFF\xFE\x41\n",
@@ -102,7 +106,6 @@ TEST(CgpackBuild, NotesEntriesTheClientWillNotFind) {
     EXPECT_EQ(package.notes, (std::vector<std::string>{
                                  "config/" + std::string(250, 'n') + ": a name of 256 bytes or more is never found by the client",
                                  "README: no setting refers to it; the client never reads it",
-                                 "config/" + std::string(250, 'n') + ": no setting refers to it; the client never reads it",
                                  "config/notes.txt: no setting refers to it; the client never reads it",
                              }));
 }
@@ -231,6 +234,17 @@ TEST(CgpackShow, WritesTheSettingsAsTheClientHoldsThem) {
           "color=16777215\n", "; width=20\n; height=30\n"}) {
         EXPECT_NE(shown.find(line), std::string::npos) << line << "\nin:\n" << shown;
     }
+
+    // A UTF-8 document: codepage= is not what its texts are read in.
+    const std::string utf8 = "[global]\nlinkCount=1\ntitle=\xE4\xB8\xAD\n";
+    ASSERT_TRUE(document.Load(utf8.data(), utf8.size()));
+    config::LauncherConfig read{};
+    ASSERT_TRUE(config::ParseSettings(document, read));
+    const std::string dumped = cgpack::DumpSettings(read, document.Reading());
+    EXPECT_EQ(dumped.find("\ncodepage="), std::string::npos) << dumped;
+    EXPECT_NE(dumped.find("; codepage=936: the texts are read as UTF-8; this only chooses the fonts' language\n"),
+              std::string::npos)
+        << dumped;
 }
 
 }  // namespace

@@ -195,7 +195,11 @@ TEST(CgpackDist, TheProgramsNameCarriesTheShortcutsTheEntryAndTheDocumentMode) {
     EXPECT_NE(script.find("  IntCmp $0 11001 0 "), std::string::npos);
     inputs.documentMode = cgpack::kNoDocumentMode;
     script = cgpack::NsisScript(inputs);
-    EXPECT_EQ(script.find("FEATURE_BROWSER_EMULATION"), std::string::npos);
+    // Nothing written for this program; a renamed release still takes the old program's away.
+    EXPECT_EQ(script.find("WriteRegDWORD " + emulation.substr(0, emulation.rfind(' '))), std::string::npos);
+    EXPECT_NE(script.find("DeleteRegValue HKCU \"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\"
+                          "FEATURE_BROWSER_EMULATION\" $R6\n"),
+              std::string::npos);
 }
 
 TEST(CgpackDist, TheSetupProgramFollowsTheClientsMachine) {

@@ -84,7 +84,8 @@ struct Package {
             "titlex=300\ntitley=4\ntitleWidth=400\n"         // 5-7
             "titleHeight=20\n"                               // 8
             "minGameWidth=800\nminGameHeight=600\n"          // 9-10
-            "picCount=9\ngameButtonCount=1\n";               // 11-12
+            "picCount=9\ngameButtonCount=1\n"                // 11-12
+            "gameheader=/game/\n";                           // 13
         for (int i = 1; i <= 8; ++i) document += "edgeImage" + std::to_string(i) + "=" + std::to_string(i) + "\n";
         document += "[link1]\nx=30\ny=40\ntype=1\n[link2]\nx=10\ny=60\nwidth=100\nheight=50\ntype=4\n";
         for (int i = 0; i < 8; ++i) {
@@ -416,6 +417,8 @@ TEST(CgpackPreview, SettingsAtTheEndsOfTheIntegerRangeAreDrawnClippedAndListed) 
         "the logo at (2147483647,0)-(2147483655,8) lies outside the restored window (800 x 600)",
         "[gamebutton1] at (1180,-2147483648)-(1200,-2147483638) lies outside the maximised window (1280 x 1024)",
         "[gamebutton1] at (694,-2147483648)-(714,-2147483638) lies outside the restored window (800 x 600)",
+        // check's finding, listed by preview too.
+        "'y' in [gamebutton1] is -99999999999, beyond a 32-bit number; it reads as -2147483648",
     };
     EXPECT_EQ(preview.findings.size(), std::size(expected)) << Listing(preview);
     for (const char* says : expected) {

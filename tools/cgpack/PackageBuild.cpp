@@ -131,6 +131,8 @@ BuiltPackage BuildPackage(std::vector<SourceFile> files, DocumentEncoding encodi
     }
     result.zip = writer.Finish();
     for (const std::string& name : UnreadEntries(result.zip.data(), result.zip.size())) {
+        // A name too long for the client has its note already.
+        if (name.size() >= config::PackageArchive::kMaxNameLength) continue;
         result.notes.push_back(name + ": no setting refers to it; the client never reads it");
     }
     result.ok = true;
