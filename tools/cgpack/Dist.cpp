@@ -217,6 +217,9 @@ std::string NsisScript(const DistInputs& in) {
     line("!insertmacro MUI_UNPAGE_CONFIRM");
     line("!insertmacro MUI_UNPAGE_INSTFILES");
     line("!insertmacro MUI_LANGUAGE \"SimpChinese\"");
+    line("!insertmacro MUI_LANGUAGE \"English\"");
+    line("LangString UninstallLink ${LANG_SIMPCHINESE} \"卸载" + n + "\"");
+    line("LangString UninstallLink ${LANG_ENGLISH} \"Uninstall " + n + "\"");
     // Every game made with cgpack writes down its program's file name
     // (ProgramFile) in its uninstall entry. A document mode is kept for a file
     // name while another registered installation has a program of that name:
@@ -248,9 +251,6 @@ std::string NsisScript(const DistInputs& in) {
     line("!macroend");
     line("!insertmacro OtherInstallationHas \"\"");
     line("!insertmacro OtherInstallationHas \"un.\"");
-    line("!insertmacro MUI_LANGUAGE \"English\"");
-    line("LangString UninstallLink ${LANG_SIMPCHINESE} \"卸载" + n + "\"");
-    line("LangString UninstallLink ${LANG_ENGLISH} \"Uninstall " + n + "\"");
     line("");
     line("Section");
     // A release whose program has another name than the installed one's:
