@@ -216,6 +216,19 @@ TEST(CgpackPreview, TheMaximisedWindowHasTheTopEdgeAloneAndTheButtonsInTheirStat
     EXPECT_EQ(outside, 0);
 }
 
+// The package's own band colour, as the game window fills it.
+TEST(CgpackPreview, TheTitleBandTakesThePackagesColour) {
+    Package package;
+    package.Replace("titleColor=65280", "titleColor=65280\ntitleBandColor=9109504");
+    const cgpack::Preview preview = package.Draw();
+    ASSERT_TRUE(preview.ok) << preview.error;
+    EXPECT_TRUE(preview.findings.empty()) << Listing(preview);
+    const Raster game = ReadBack(preview, "game.png");
+    EXPECT_TRUE(PixelIs(game, 699, 23, Rgba{0, 0, 0x8B, 255}));
+    EXPECT_TRUE(PixelIs(game, 300, 4, Rgba{0, 0, 0x8B, 255}));
+    EXPECT_TRUE(PixelIs(game, 700, 23, kPiece[1]));
+}
+
 TEST(CgpackPreview, TheLauncherShowsItsButtonsKeyedAndItsPageOutlined) {
     const cgpack::Preview preview = Package().Draw();
     ASSERT_TRUE(preview.ok) << preview.error;
