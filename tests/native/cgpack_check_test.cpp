@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -102,7 +103,39 @@ struct ProblemCase {
     std::string says;  // part of the message
 };
 
+// Headers of pictures in other formats, as far as their sizes.
+std::string JpegHeader(int width, int height) {
+    std::string jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
+    jpeg += std::string("\xFF\xC0\x00\x11\x08", 5) + char(height >> 8) + char(height & 0xff) + char(width >> 8) +
+            char(width & 0xff) + std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12);
+    return jpeg;
+}
+std::string GifHeader(int width, int height) {
+    return std::string("GIF89a") + char(width & 0xff) + char(width >> 8) + char(height & 0xff) + char(height >> 8) +
+           std::string("\x80\x00\x00", 3);
+}
+std::string BmpHeader(int width, int height) {  // rows stored top-down: a negative height
+    std::string bmp("BM", 2);
+    bmp += std::string(12, '\0');
+    const std::uint32_t fields[3] = {40, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(-height)};
+    for (std::uint32_t v : fields) {
+        for (int i = 0; i < 4; ++i) bmp += char((v >> (8 * i)) & 0xff);
+    }
+    return bmp + std::string(24, '\0');
+}
+
 const ProblemCase kProblems[] = {
+    {"JPEG under a .png name", [](Package& p) { p.Put("config/logo.png", JpegHeader(8, 8)); }, Severity::Warning,
+     "config/logo.png", 0,
+     "a JPEG picture under a .png name (8 x 8): the client draws it, reading what it is, but without transparency; "
+     "save it as PNG so that every tool reads it as the client does"},
+    {"GIF under a .png name", [](Package& p) { p.Put("config/style.png", GifHeader(100, 100)); }, Severity::Warning,
+     "config/style.png", 0, "a GIF picture under a .png name (100 x 100): the client draws it, reading what it is, but save"},
+    {"BMP under a .png name", [](Package& p) { p.Put("config/main1.png", BmpHeader(40, 30)); }, Severity::Warning,
+     "config/main1.png", 0, "a BMP picture under a .png name (40 x 30)"},
+    {"GIF under a .png name smaller than its rectangles",
+     [](Package& p) { p.Put("config/style.png", GifHeader(25, 100)); }, Severity::Error, "config/cg.txt", 29,
+     "[gamePic2] (x=20 y=0 width=10 height=10) reaches beyond config/style.png (25 x 100)"},
     {"missing document", [](Package& p) { p.document.clear(); }, Severity::Error, "config/cg.txt", 0, "missing"},
     {"document under another case",
      [](Package& p) {

@@ -273,7 +273,7 @@ struct ProblemCase {
     int x, y;  // a pixel of the red outline
     cgpack::Severity severity;
     int line;
-    const char* says;  // in the first finding
+    const char* says;  // in the first finding (check's, for rectangles of style.png)
     std::size_t findings = 1;
 };
 
@@ -289,12 +289,12 @@ const ProblemCase kProblems[] = {
      2 /* and in the restored one */},
     {"hover picture below style.png",
      [](Package& p) { p.Replace("[gamePic9]\nx=0\ny=40\nwidth=20\nheight=10\ninterval=2", "[gamePic9]\nx=0\ny=70\nwidth=20\nheight=10\ninterval=2"); },
-     "game.png", 1180, 5, cgpack::Severity::Error, 0, "the hover picture of [gamebutton1] (0,94)-(20,104) in [gamePic9] reaches beyond config/style.png (200 x 100)"},
+     "game.png", 1180, 5, cgpack::Severity::Error, 0, "the hover picture of [gamebutton1] in [gamePic9] (y=94, interval=2) reaches beyond config/style.png (200 x 100)"},
     {"muted picture below style.png", [](Package& p) { MakeSoundButton(p, "x=0\ny=95\nwidth=20\nheight=10\n"); },
      "game-muted.png", 1180, 5, cgpack::Severity::Error, 0,
-     "the resting picture of [gamebutton1] (0,95)-(20,105) in [gamePic10] reaches beyond config/style.png (200 x 100)"},
+     "[gamePic10] (x=0 y=95 width=20 height=10) reaches beyond config/style.png (200 x 100)"},
     {"top edge beyond style.png", [](Package& p) { p.Replace("x=20\ny=0\nwidth=11", "x=195\ny=0\nwidth=11"); },
-     "game.png", 640, 0, cgpack::Severity::Error, 0, "the top edge (edgeImage2), reaches beyond config/style.png (200 x 100)"},
+     "game.png", 640, 0, cgpack::Severity::Error, 0, "[gamePic2] (x=195 y=0 width=11 height=28) reaches beyond config/style.png (200 x 100)"},
     {"launcher button beyond main1.png", [](Package& p) { p.Replace("x=30\ny=40\ntype=1", "x=190\ny=40\ntype=1"); },
      "launcher.png", 190, 40, cgpack::Severity::Warning, 0, "the button of [link1] at (190,40)-(210,50) reaches beyond"},
 };
