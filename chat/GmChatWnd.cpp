@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr COLORREF kBackground = 0x000B0752;
 constexpr COLORREF kBorder = 0x002F6F8B;
 constexpr COLORREF kControlText = 0x0042A7C8;
 constexpr int kGmButtonType = 14;
@@ -224,7 +223,8 @@ void CGmChatWnd::OnPaint() {
     framework::PaintScope paint(Hwnd());
     RECT client{};
     ::GetClientRect(Hwnd(), &client);
-    framework::UniqueBrush background(::CreateSolidBrush(kBackground));
+    framework::UniqueBrush background(
+        ::CreateSolidBrush(static_cast<COLORREF>(m_pOwner->Config().Global().titleBandColor)));
     ::FillRect(paint.Dc(), &client, background.Get());
     framework::UniquePen pen(::CreatePen(PS_SOLID, m_scale.Px(4), kBorder));
     {

@@ -91,6 +91,7 @@ bool ParseSettings(const SettingsDocument& document, LauncherConfig& config) {
 
     g.titleColor = r.Int("titleColor", kWhite);
     g.loginCenterColor = r.Int("loginCenterColor", kWhite);
+    g.titleBandColor = r.Int("titleBandColor", kDefaultTitleBandColor);
     r.Text(g.title, "title", 128);
     r.Text(g.firstUrl, "firstUrl", 128);
     r.Text(g.notityTitle, "notityTitle", 64);

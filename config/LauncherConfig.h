@@ -56,6 +56,8 @@ struct GlobalSettings {
     std::u16string qqOAuthHost;
     std::u16string qqLoginHost;
     int titleColor, loginCenterColor;
+    // The game window's title band and the GM chat window's fill.
+    int titleBandColor;
     int minGameWidth, minGameHeight;
     // The platform service's address and the lookups' keys: the document's
     // bytes as they are, for the service hashes what it is sent (see
@@ -82,6 +84,8 @@ struct LauncherConfig {
 
 // Section names are built for counts up to this; larger counts are read as it.
 constexpr int kMaxSectionCount = 99999;
+// The title band's dark red (0x000B0752) of packages that name no titleBandColor.
+constexpr int kDefaultTitleBandColor = 0x000B0752;
 
 // `text` as a field of `width` bytes (terminator included) has always kept
 // it: cut between characters to a util::FieldLength of width - 1.

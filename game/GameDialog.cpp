@@ -21,7 +21,6 @@ constexpr UINT kLookupAnswers = WM_APP + 0x122;
 constexpr UINT kAudioDeviceChanged = WM_APP + 0x123;
 constexpr UINT_PTR kNoticeTimer = 1;
 constexpr UINT kNoticeMs = 4000;
-constexpr COLORREF kTitleBand = 0x000B0752;
 constexpr UINT kConfirmStyle = 0x3101;  // OK and Cancel, Cancel the default, modal to everything
 constexpr int kGmButtonType = 14;
 constexpr int kPageLinkType = 12;
@@ -571,7 +570,7 @@ void CGameDialog::DrawTitle() {
     framework::WindowDc dc(Hwnd());
     ::SetBkMode(dc.Get(), TRANSPARENT);
     ::SetTextColor(dc.Get(), m_titleColour);
-    framework::UniqueBrush band(::CreateSolidBrush(kTitleBand));
+    framework::UniqueBrush band(::CreateSolidBrush(static_cast<COLORREF>(m_config.Global().titleBandColor)));
     ::FillRect(dc.Get(), &m_titleRect, band.Get());
     framework::SelectScope font(dc.Get(), m_titleFont.Get());
     RECT rect = m_titleRect;

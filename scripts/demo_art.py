@@ -191,6 +191,16 @@ class Subtract(Shape):
         return max(self.a.dist(x, y), -self.b.dist(x, y))
 
 
+class Intersect(Shape):
+    def __init__(self, a, b):
+        self.a, self.b = a, b
+        self.bbox = (max(a.bbox[0], b.bbox[0]), max(a.bbox[1], b.bbox[1]),
+                     min(a.bbox[2], b.bbox[2]), min(a.bbox[3], b.bbox[3]))
+
+    def dist(self, x, y):
+        return max(self.a.dist(x, y), self.b.dist(x, y))
+
+
 class Inset(Shape):
     """The shape grown (negative amount) or shrunk (positive amount)."""
 

@@ -9,7 +9,7 @@ are drawn opaque, over exactly the background they will sit on, so that
 their anti-aliased edges blend into it."""
 import math
 
-from demo_art import (Arc, Canvas, Circle, Ellipse, Inset, Moved, Outline, Polygon, RoundRect, Segment,
+from demo_art import (Arc, Canvas, Circle, Ellipse, Inset, Intersect, Moved, Outline, Polygon, RoundRect, Segment,
                       grained, linear, radial, vertical)
 
 # The fixed colour of the client's title rectangle and chat window.
@@ -385,7 +385,9 @@ def launcher_background(settings):
     x0, y0, x1, y1 = PANEL
     cx, cy, cr = CREST
     outline = RoundRect(x0, y0, x1, y1, 22) | Circle(cx, cy, cr)
-    c.shadow(outline, 10, 0, 6, opacity=0.7)
+    # Shadow and glow fade to nothing inside the picture: nothing of them
+    # meets its edge, where the desktop would show a straight cut.
+    c.shadow(outline, 8, 0, 5, opacity=0.7)
     c.fill(Inset(outline, -1), (255, 220, 140, 90), soft=1.5)
     c.fill(outline, grained(linear(x0, y0, x1 * 0.6, y1, [(0, GOLD_LIGHT), (0.35, GOLD), (0.7, (170, 116, 40)),
                                                           (1, GOLD_DARK)]), 5, seed=3))
@@ -393,7 +395,7 @@ def launcher_background(settings):
     body = Inset(outline, 7)
     c.fill(body, grained(vertical(y0, y1, [(0, (122, 22, 24)), (0.45, (78, 8, 12)), (1, (36, 4, 8))]), 4, seed=5))
     c.fill(body - Inset(body, 18), (0, 0, 0, 40), soft=8)
-    c.fill(Circle(cx, cy + 40, 230), radial(cx, cy + 40, 230, [(0, (255, 120, 60, 60)), (1, (255, 120, 60, 0))]))
+    c.fill(Intersect(Circle(cx, cy + 40, 230), body), radial(cx, cy + 40, 230, [(0, (255, 120, 60, 60)), (1, (255, 120, 60, 0))]))
 
     page = next((l for l in settings.links() if l["type"] == 4), None)
     if page:

@@ -36,7 +36,8 @@ TEST(CgpackBuild, PacksEntriesTheClientReadsWithTheDocumentInGbk) {
          {"a/b c.bin", std::string(100000, 'z')}},
         DocumentEncoding::Gbk);
     ASSERT_TRUE(package.ok) << package.error;
-    EXPECT_TRUE(package.notes.empty());
+    EXPECT_EQ(package.notes, (std::vector<std::string>{"a/b c.bin: no setting refers to it; the client never reads it",
+                                                       "config/Logo.png: no setting refers to it; the client never reads it"}));
     EXPECT_EQ(cgpack::ListZipEntries(package.zip.data(), package.zip.size()),
               (std::vector<std::string>{"a/b c.bin", "config/Logo.png", "config/cg.txt"}));
     // No byte-order mark; 中文 and the euro sign in code page 936.
@@ -70,9 +71,20 @@ TEST(CgpackBuild, RefusesADocumentItCannotConvert) {
     };
     const Case cases[] = {
         {"character without a GBK form", "[global]\ntitle=ab\xF0\x9F\x98\x80\n",
-         "config/cg.txt: line 2, column 9: character \xF0\x9F\x98\x80 (U+1F600) has no GBK form"},
+         "config/cg.txt: line 2, column 9: character \xF0\x9F\x98\x80 (U+1F600) has no GBK form: build with "
+         "--encoding none to keep the document UTF-8, which the client reads as it is, or save it in a code page that "
+         "holds the character, name that code page in [global] with codepage= (1252 for Western European) and build "
+         "with --encoding none"},
         {"already GBK", "[global]\ntitle=\xD6\xD0\n",
          "config/cg.txt: line 2, column 7: bytes that are not UTF-8 (if it is GBK already, build with --encoding none)"},
+        {"neither UTF-8 nor GBK", "[global]\ntitle=\xFF\xFE\x41\n",
+         "config/cg.txt: line 2, column 7: bytes that are not UTF-8 (save it as UTF-8: in Notepad, Save As with "
+         "Encoding UTF-8)"},
+        {"European title", "[global]\ntitle=M\xC3\xA4rchen\n",
+         "config/cg.txt: line 2, column 8: character \xC3\xA4 (U+00E4) has no GBK form: build with --encoding none "
+         "to keep the document UTF-8, which the client reads as it is, or save it in a code page that holds the "
+         "character, name that code page in [global] with codepage= (1252 for Western European) and build with "
+         "--encoding none"},
     };
     for (const Case& c : cases) {
         const cgpack::BuiltPackage package = cgpack::BuildPackage({{"config/cg.txt", c.text}}, DocumentEncoding::Gbk);
@@ -82,12 +94,105 @@ TEST(CgpackBuild, RefusesADocumentItCannotConvert) {
 }
 
 TEST(CgpackBuild, NotesEntriesTheClientWillNotFind) {
-    const cgpack::BuiltPackage package =
-        cgpack::BuildPackage({{"config/" + std::string(250, 'n'), "x"}}, DocumentEncoding::Gbk);
-    ASSERT_TRUE(package.ok);
-    ASSERT_EQ(package.notes.size(), 2u);
-    EXPECT_NE(package.notes[0].find("never found by the client"), std::string::npos);
-    EXPECT_NE(package.notes[1].find("no config/cg.txt"), std::string::npos);
+    const cgpack::BuiltPackage package = cgpack::BuildPackage(
+        {{"config/cg.txt", "[global]\nlinkCount=1\n[link1]\ntype=1\n"},
+         {"config/" + std::string(250, 'n'), "x"},
+         {"config/1_n.png", "p"},
+         {"config/style@2x.png", "p"},
+         {"config/notes.txt", "x"},
+         {"README", "x"}},
+        DocumentEncoding::Gbk);
+    ASSERT_TRUE(package.ok) << package.error;
+    EXPECT_EQ(package.notes, (std::vector<std::string>{
+                                 "config/" + std::string(250, 'n') + ": a name of 256 bytes or more is never found by the client",
+                                 "README: no setting refers to it; the client never reads it",
+                                 "config/notes.txt: no setting refers to it; the client never reads it",
+                             }));
+}
+
+// The folder given holds config/, or is the config folder itself; anything else builds nothing.
+TEST(CgpackBuild, TakesEitherLayoutAndSaysWhichItRead) {
+    struct Case {
+        const char* name;
+        std::vector<SourceFile> files;
+        std::vector<std::string> entries;  // empty: nothing built
+        const char* said;                  // layout, or the error
+    };
+    const std::string doc = "[global]\n";
+    const Case cases[] = {
+        {"folder holding config/", {{"config/cg.txt", doc}, {"config/main1.png", "p"}},
+         {"config/cg.txt", "config/main1.png"}, "the folder holds config/cg.txt"},
+        {"the config folder itself", {{"cg.txt", doc}, {"main1.png", "p"}, {"sub/x.png", "p"}},
+         {"config/cg.txt", "config/main1.png", "config/sub/x.png"}, "the folder is the config folder itself"},
+        {"one folder too high", {{"pkg/config/cg.txt", doc}, {"pkg/config/main1.png", "p"}}, {},
+         "no config/cg.txt, but pkg/config/cg.txt: give build the folder that holds config/cg.txt"},
+        {"name in capitals", {{"Config/CG.TXT", doc}}, {}, "no config/cg.txt, but Config/CG.TXT"},
+        {"no document", {{"main1.png", "p"}}, {}, "no cg.txt: give build the folder that holds config/cg.txt"},
+    };
+    for (const Case& c : cases) {
+        const cgpack::BuiltPackage package = cgpack::BuildPackage(c.files, DocumentEncoding::None);
+        EXPECT_EQ(package.ok, !c.entries.empty()) << c.name;
+        EXPECT_NE((package.ok ? package.layout : package.error).find(c.said), std::string::npos)
+            << c.name << ": " << package.layout << package.error;
+        if (package.ok) {
+            EXPECT_EQ(cgpack::ListZipEntries(package.zip.data(), package.zip.size()), c.entries) << c.name;
+        }
+    }
+}
+
+TEST(CgpackBuild, LeavesOutSystemAndEditorLitter) {
+    const std::vector<std::string> litter = {
+        ".DS_Store", "config/.DS_Store", "config/Thumbs.db", "config/desktop.ini", "config/cg.txt.bak",
+        "config/cg.txt~", "config/.cg.txt.swp", "__MACOSX/config/._main1.png", "config/._logo.png",
+        "config/~$notes.txt", ".git/HEAD", "config/#cg.txt#"};
+    std::vector<SourceFile> files = {{"config/cg.txt", "[global]\n"}, {"config/main1.png", "p"},
+                                     {"config/my.backup.png", "p"}};
+    for (const std::string& name : litter) files.push_back({name, "sign=secret"});
+    const cgpack::BuiltPackage package = cgpack::BuildPackage(files, DocumentEncoding::None);
+    ASSERT_TRUE(package.ok) << package.error;
+    EXPECT_EQ(cgpack::ListZipEntries(package.zip.data(), package.zip.size()),
+              (std::vector<std::string>{"config/cg.txt", "config/main1.png", "config/my.backup.png"}));
+    std::vector<std::string> sorted = litter;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(package.leftOut, sorted);
+}
+
+// Notepad's "Unicode" and "Unicode big endian", with the mark or without it.
+TEST(CgpackBuild, ReadsADocumentSavedAsUtf16) {
+    const std::u16string text = u"[global]\r\ntitle=\u4E2D\u6587 \u20AC\r\n";
+    const auto encode = [&](bool little, bool mark) {
+        std::string bytes;
+        std::u16string units = mark ? u"\uFEFF" + text : text;
+        for (char16_t unit : units) {
+            const char low = static_cast<char>(unit & 0xff), high = static_cast<char>(unit >> 8);
+            bytes += little ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    struct Case {
+        bool little, mark;
+        const char* said;
+    };
+    const Case cases[] = {{true, true, "UTF-16 little-endian"}, {true, false, "UTF-16 little-endian"},
+                          {false, true, "UTF-16 big-endian"}, {false, false, "UTF-16 big-endian"}};
+    for (const Case& c : cases) {
+        const std::string saved = encode(c.little, c.mark);
+        EXPECT_EQ(cgpack::DetectUtf16(saved) == cgpack::Utf16Order::LittleEndian, c.little) << c.said << c.mark;
+        const cgpack::BuiltPackage gbk = cgpack::BuildPackage({{"config/cg.txt", saved}}, DocumentEncoding::Gbk);
+        ASSERT_TRUE(gbk.ok) << gbk.error;
+        EXPECT_EQ(ReadBack(gbk.zip, "config/cg.txt"), "[global]\r\ntitle=\xD6\xD0\xCE\xC4 \x80\r\n") << c.said;
+        ASSERT_FALSE(gbk.notes.empty());
+        EXPECT_EQ(gbk.notes[0], std::string("config/cg.txt: saved as ") + c.said +
+                                    (c.little ? " (Notepad's \"Unicode\")" : " (Notepad's \"Unicode big endian\")") +
+                                    "; packed as GBK");
+        const cgpack::BuiltPackage kept = cgpack::BuildPackage({{"config/cg.txt", saved}}, DocumentEncoding::None);
+        ASSERT_TRUE(kept.ok) << kept.error;
+        EXPECT_EQ(ReadBack(kept.zip, "config/cg.txt"), "[global]\r\ntitle=\xE4\xB8\xAD\xE6\x96\x87 \xE2\x82\xAC\r\n");
+    }
+    for (const std::string& other : {std::string("[global]\n"), std::string("\xEF\xBB\xBF[a]\nx=\xE4\xB8\xAD\n"),
+                                     std::string("\xD6\xD0\xCE\xC4"), std::string()}) {
+        EXPECT_EQ(cgpack::DetectUtf16(other), cgpack::Utf16Order::None) << other;
+    }
 }
 
 TEST(CgpackBuild, CollectsAFolderByRelativeNamesLeavingOutThePackage) {
@@ -129,6 +234,17 @@ TEST(CgpackShow, WritesTheSettingsAsTheClientHoldsThem) {
           "color=16777215\n", "; width=20\n; height=30\n"}) {
         EXPECT_NE(shown.find(line), std::string::npos) << line << "\nin:\n" << shown;
     }
+
+    // A UTF-8 document: codepage= is not what its texts are read in.
+    const std::string utf8 = "[global]\nlinkCount=1\ntitle=\xE4\xB8\xAD\n";
+    ASSERT_TRUE(document.Load(utf8.data(), utf8.size()));
+    config::LauncherConfig read{};
+    ASSERT_TRUE(config::ParseSettings(document, read));
+    const std::string dumped = cgpack::DumpSettings(read, document.Reading());
+    EXPECT_EQ(dumped.find("\ncodepage="), std::string::npos) << dumped;
+    EXPECT_NE(dumped.find("; codepage=936: the texts are read as UTF-8; this only chooses the fonts' language\n"),
+              std::string::npos)
+        << dumped;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -102,7 +103,39 @@ struct ProblemCase {
     std::string says;  // part of the message
 };
 
+// Headers of pictures in other formats, as far as their sizes.
+std::string JpegHeader(int width, int height) {
+    std::string jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
+    jpeg += std::string("\xFF\xC0\x00\x11\x08", 5) + char(height >> 8) + char(height & 0xff) + char(width >> 8) +
+            char(width & 0xff) + std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12);
+    return jpeg;
+}
+std::string GifHeader(int width, int height) {
+    return std::string("GIF89a") + char(width & 0xff) + char(width >> 8) + char(height & 0xff) + char(height >> 8) +
+           std::string("\x80\x00\x00", 3);
+}
+std::string BmpHeader(int width, int height) {  // rows stored top-down: a negative height
+    std::string bmp("BM", 2);
+    bmp += std::string(12, '\0');
+    const std::uint32_t fields[3] = {40, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(-height)};
+    for (std::uint32_t v : fields) {
+        for (int i = 0; i < 4; ++i) bmp += char((v >> (8 * i)) & 0xff);
+    }
+    return bmp + std::string(24, '\0');
+}
+
 const ProblemCase kProblems[] = {
+    {"JPEG under a .png name", [](Package& p) { p.Put("config/logo.png", JpegHeader(8, 8)); }, Severity::Warning,
+     "config/logo.png", 0,
+     "a JPEG picture under a .png name (8 x 8): the client draws it, reading what it is, but without transparency; "
+     "save it as PNG so that every tool reads it as the client does"},
+    {"GIF under a .png name", [](Package& p) { p.Put("config/style.png", GifHeader(100, 100)); }, Severity::Warning,
+     "config/style.png", 0, "a GIF picture under a .png name (100 x 100): the client draws it, reading what it is, but save"},
+    {"BMP under a .png name", [](Package& p) { p.Put("config/main1.png", BmpHeader(40, 30)); }, Severity::Warning,
+     "config/main1.png", 0, "a BMP picture under a .png name (40 x 30)"},
+    {"GIF under a .png name smaller than its rectangles",
+     [](Package& p) { p.Put("config/style.png", GifHeader(25, 100)); }, Severity::Error, "config/cg.txt", 29,
+     "[gamePic2] (x=20 y=0 width=10 height=10) reaches beyond config/style.png (25 x 100)"},
     {"missing document", [](Package& p) { p.document.clear(); }, Severity::Error, "config/cg.txt", 0, "missing"},
     {"document under another case",
      [](Package& p) {
@@ -110,6 +143,35 @@ const ProblemCase kProblems[] = {
          p.document.clear();
      },
      Severity::Error, "config/cg.txt", 0, "the package has 'Config/cg.txt'"},
+    {"zipped one folder too high",
+     [](Package& p) {
+         p.Put("pkg/config/cg.txt", p.document);
+         p.document.clear();
+         p.Put("pkg/config/main1.png", p.entries["config/main1.png"].data);
+         p.entries.erase("config/main1.png");
+     },
+     Severity::Error, "config/main1.png", 0,
+     "missing: the launcher's background, read at start-up: the client stops with \"读取图片失败\" (the package has 'pkg/config/main1.png': everything sits "
+     "one folder deeper, in 'pkg/'; zip the folder config/ itself, so that the package's names start with config/, "
+     "or make the package with cgpack build)"},
+    {"the config folder's files zipped without it",
+     [](Package& p) {
+         p.Put("cg.txt", p.document);
+         p.document.clear();
+     },
+     Severity::Error, "config/cg.txt", 0,
+     "(the package has 'cg.txt' at its top: the files must be inside a folder config/; zip the folder config/ "
+     "itself, or make the package with cgpack build)"},
+    {"document saved as UTF-16",
+     [](Package& p) {
+         std::string wide = "\xFF\xFE";
+         for (char c : p.document) wide += std::string{c, '\0'};
+         p.document = wide;
+     },
+     Severity::Error, "config/cg.txt", 0,
+     "saved as UTF-16 little-endian (Notepad's \"Unicode\"), which the client cannot read: it finds none of the "
+     "settings and does not start; save it as UTF-8 (in Notepad, Save As with Encoding UTF-8) or make the package "
+     "with cgpack build, which converts it"},
     {"missing launcher background", [](Package& p) { p.entries.erase("config/main1.png"); }, Severity::Error,
      "config/main1.png", 0, "missing"},
     {"missing style", [](Package& p) { p.entries.erase("config/style.png"); }, Severity::Error, "config/style.png", 0,
@@ -144,7 +206,7 @@ const ProblemCase kProblems[] = {
     {"hover state beyond the style picture", [](Package& p) { p.Replace("interval=2", "interval=50"); },
      Severity::Error, "config/cg.txt", 29, "the hover picture of [gamebutton1] in [gamePic2] (y=120"},
     {"colour in hexadecimal", [](Package& p) { p.Replace("titleColor=255", "titleColor=0xFFFFFF"); },
-     Severity::Warning, "config/cg.txt", 5, "reads as 0, black; write it in decimal: 16777215"},
+     Severity::Warning, "config/cg.txt", 5, "reads as 0, black; a colour is a decimal number 0x00BBGGRR, that is blue x 65536 + green x 256 + red: taking 0xFFFFFF as 0x00BBGGRR, as Windows writes a COLORREF (red 255, green 255, blue 255), write 16777215"},
     {"text longer than its field", [](Package& p) { p.Replace("title=Close", "title=" + std::string(40, 'x')); },
      Severity::Warning, "config/cg.txt", 39, "is 40 long (1 for each ASCII character, 2 for any other); the client keeps only the first 31"},
     {"Chinese text counted as a Chinese system counted it",
@@ -371,10 +433,12 @@ TEST(CgpackCheck, ReportListsErrorsBeforeWarningsWithTheirLines) {
     package.entries.erase("config/logo.png");
     const std::vector<Finding> findings = cgpack::ErrorsFirst(package.Check());
     ASSERT_EQ(findings.size(), 2u) << Listing(findings);
-    EXPECT_EQ(cgpack::FormatFinding(findings[0]), "config/logo.png: error: missing: the game window's logo");
+    EXPECT_EQ(cgpack::FormatFinding(findings[0]), "config/logo.png: error: missing: the game window's logo: the player sees \"读取图片失败\" when "
+              "the game window opens, after login, and a window left unfinished");
     EXPECT_EQ(cgpack::FormatFinding(findings[1]),
-              "config/cg.txt:5: warning: colour 'titleColor' in [global] is written in hexadecimal (0x10) and "
-              "reads as 0, black; write it in decimal: 16");
+              "config/cg.txt:5: warning: colour 'titleColor' in [global] is '0x10' and reads as 0, black; a colour is a "
+              "decimal number 0x00BBGGRR, that is blue x 65536 + green x 256 + red: taking 0x10 as 0x00BBGGRR, as "
+              "Windows writes a COLORREF (red 16, green 0, blue 0), write 16");
 }
 
 }  // namespace

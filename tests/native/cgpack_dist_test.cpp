@@ -50,6 +50,27 @@ TEST(CgpackDist, TheProgramsNameIsAnExeNameOfItsOwn) {
     for (const auto& c : cases) EXPECT_EQ(cgpack::ExeNameProblem(c.name).empty(), c.ok) << c.name;
 }
 
+// Each game gets a program of its own name, and with it a document mode of its own.
+TEST(CgpackDist, TheDefaultProgramNameIsTheGames) {
+    const struct {
+        std::string name;
+        std::string exe;
+    } cases[] = {
+        {"幻龙传说", "幻龙传说.exe"},
+        {"Game 2 $INSTDIR{x}", "Game 2 $INSTDIR{x}.exe"},
+        {"a/b:c*d?e\"f<g>h|i\\j", "a_b_c_d_e_f_g_h_i_j.exe"},
+        {Repeat("幻", 64), Repeat("幻", 60) + ".exe"},
+        {Repeat("a", 59) + "\xF0\x9F\x90\x89", Repeat("a", 59) + ".exe"},
+        {"uninstall", "GameClient.exe"},
+        {"con", "GameClient.exe"},
+        {"", "GameClient.exe"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cgpack::DefaultExeName(c.name), c.exe) << c.name;
+        EXPECT_EQ(cgpack::ExeNameProblem(cgpack::DefaultExeName(c.name)), "") << c.name;
+    }
+}
+
 TEST(CgpackDist, DocumentModesAreTheTwoOfInternetExplorer11OrNone) {
     const struct {
         const char* text;
@@ -142,15 +163,31 @@ TEST(CgpackDist, TheProgramsNameCarriesTheShortcutsTheEntryAndTheDocumentMode) {
              std::string("\"DisplayIcon\" \"$INSTDIR\\幻龙$$.exe\""),
              std::string("  Delete \"$INSTDIR\\幻龙$$.exe\""),
              "  WriteRegDWORD " + emulation + " 11000\n",
-             // Taken away only while it holds what was written.
-             "  ClearErrors\n  ReadRegDWORD $0 " + emulation + "\n  IfErrors document_mode_kept\n"
+             std::string("  WriteRegStr HKCU \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\幻龙\" "
+                         "\"ProgramFile\" \"幻龙$$.exe\""),
+             // Taken away only while no other installed game's program has the
+             // name and it holds what was written.
+             "  StrCpy $R0 \"幻龙$$.exe\"\n  StrCpy $R1 \"幻龙\"\n  Call un.OtherInstallationHas\n"
+             "  StrCmp $R2 1 document_mode_kept\n  ClearErrors\n  ReadRegDWORD $0 " + emulation + "\n  IfErrors document_mode_kept\n"
              "  IntCmp $0 11000 0 document_mode_kept document_mode_kept\n  DeleteRegValue " + emulation +
                  "\n  document_mode_kept:\n",
          }) {
         EXPECT_NE(script.find(part), std::string::npos) << part << "\n" << script;
     }
-    // Only the file beside the script keeps the client's own name.
-    EXPECT_EQ(script.find("GameClient.exe"), script.rfind("GameClient.exe"));
+    // Only the file beside the script keeps the client's own name; the
+    // other mentions find the program of an installation made before the
+    // program's name was written down.
+    EXPECT_EQ(script.find("$INSTDIR\\GameClient.exe"), std::string::npos);
+    // A release of the same game whose program had another name: the old
+    // program and, unless another game's program has that name, its mode go.
+    for (const std::string& part : {
+             std::string("  StrCmp $R6 \"幻龙$$.exe\" old_program_done\n  Delete \"$R7\\$R6\"\n"),
+             std::string("  Call OtherInstallationHas\n  StrCmp $R2 1 old_program_done\n"),
+             std::string("  DeleteRegValue HKCU \"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\"
+                         "FEATURE_BROWSER_EMULATION\" $R6\n"),
+         }) {
+        EXPECT_NE(script.find(part), std::string::npos) << part;
+    }
 
     inputs.documentMode = cgpack::kDocumentModeEdge;
     script = cgpack::NsisScript(inputs);
@@ -158,7 +195,11 @@ TEST(CgpackDist, TheProgramsNameCarriesTheShortcutsTheEntryAndTheDocumentMode) {
     EXPECT_NE(script.find("  IntCmp $0 11001 0 "), std::string::npos);
     inputs.documentMode = cgpack::kNoDocumentMode;
     script = cgpack::NsisScript(inputs);
-    EXPECT_EQ(script.find("FEATURE_BROWSER_EMULATION"), std::string::npos);
+    // Nothing written for this program; a renamed release still takes the old program's away.
+    EXPECT_EQ(script.find("WriteRegDWORD " + emulation.substr(0, emulation.rfind(' '))), std::string::npos);
+    EXPECT_NE(script.find("DeleteRegValue HKCU \"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\"
+                          "FEATURE_BROWSER_EMULATION\" $R6\n"),
+              std::string::npos);
 }
 
 TEST(CgpackDist, TheSetupProgramFollowsTheClientsMachine) {

@@ -84,7 +84,8 @@ struct Package {
             "titlex=300\ntitley=4\ntitleWidth=400\n"         // 5-7
             "titleHeight=20\n"                               // 8
             "minGameWidth=800\nminGameHeight=600\n"          // 9-10
-            "picCount=9\ngameButtonCount=1\n";               // 11-12
+            "picCount=9\ngameButtonCount=1\n"                // 11-12
+            "gameheader=/game/\n";                           // 13
         for (int i = 1; i <= 8; ++i) document += "edgeImage" + std::to_string(i) + "=" + std::to_string(i) + "\n";
         document += "[link1]\nx=30\ny=40\ntype=1\n[link2]\nx=10\ny=60\nwidth=100\nheight=50\ntype=4\n";
         for (int i = 0; i < 8; ++i) {
@@ -215,6 +216,19 @@ TEST(CgpackPreview, TheMaximisedWindowHasTheTopEdgeAloneAndTheButtonsInTheirStat
     EXPECT_EQ(outside, 0);
 }
 
+// The package's own band colour, as the game window fills it.
+TEST(CgpackPreview, TheTitleBandTakesThePackagesColour) {
+    Package package;
+    package.Replace("titleColor=65280", "titleColor=65280\ntitleBandColor=9109504");
+    const cgpack::Preview preview = package.Draw();
+    ASSERT_TRUE(preview.ok) << preview.error;
+    EXPECT_TRUE(preview.findings.empty()) << Listing(preview);
+    const Raster game = ReadBack(preview, "game.png");
+    EXPECT_TRUE(PixelIs(game, 699, 23, Rgba{0, 0, 0x8B, 255}));
+    EXPECT_TRUE(PixelIs(game, 300, 4, Rgba{0, 0, 0x8B, 255}));
+    EXPECT_TRUE(PixelIs(game, 700, 23, kPiece[1]));
+}
+
 TEST(CgpackPreview, TheLauncherShowsItsButtonsKeyedAndItsPageOutlined) {
     const cgpack::Preview preview = Package().Draw();
     ASSERT_TRUE(preview.ok) << preview.error;
@@ -259,7 +273,7 @@ struct ProblemCase {
     int x, y;  // a pixel of the red outline
     cgpack::Severity severity;
     int line;
-    const char* says;  // in the first finding
+    const char* says;  // in the first finding (check's, for rectangles of style.png)
     std::size_t findings = 1;
 };
 
@@ -275,12 +289,12 @@ const ProblemCase kProblems[] = {
      2 /* and in the restored one */},
     {"hover picture below style.png",
      [](Package& p) { p.Replace("[gamePic9]\nx=0\ny=40\nwidth=20\nheight=10\ninterval=2", "[gamePic9]\nx=0\ny=70\nwidth=20\nheight=10\ninterval=2"); },
-     "game.png", 1180, 5, cgpack::Severity::Error, 0, "the hover picture of [gamebutton1] (0,94)-(20,104) in [gamePic9] reaches beyond config/style.png (200 x 100)"},
+     "game.png", 1180, 5, cgpack::Severity::Error, 0, "the hover picture of [gamebutton1] in [gamePic9] (y=94, interval=2) reaches beyond config/style.png (200 x 100)"},
     {"muted picture below style.png", [](Package& p) { MakeSoundButton(p, "x=0\ny=95\nwidth=20\nheight=10\n"); },
      "game-muted.png", 1180, 5, cgpack::Severity::Error, 0,
-     "the resting picture of [gamebutton1] (0,95)-(20,105) in [gamePic10] reaches beyond config/style.png (200 x 100)"},
+     "[gamePic10] (x=0 y=95 width=20 height=10) reaches beyond config/style.png (200 x 100)"},
     {"top edge beyond style.png", [](Package& p) { p.Replace("x=20\ny=0\nwidth=11", "x=195\ny=0\nwidth=11"); },
-     "game.png", 640, 0, cgpack::Severity::Error, 0, "the top edge (edgeImage2), reaches beyond config/style.png (200 x 100)"},
+     "game.png", 640, 0, cgpack::Severity::Error, 0, "[gamePic2] (x=195 y=0 width=11 height=28) reaches beyond config/style.png (200 x 100)"},
     {"launcher button beyond main1.png", [](Package& p) { p.Replace("x=30\ny=40\ntype=1", "x=190\ny=40\ntype=1"); },
      "launcher.png", 190, 40, cgpack::Severity::Warning, 0, "the button of [link1] at (190,40)-(210,50) reaches beyond"},
 };
@@ -416,6 +430,8 @@ TEST(CgpackPreview, SettingsAtTheEndsOfTheIntegerRangeAreDrawnClippedAndListed) 
         "the logo at (2147483647,0)-(2147483655,8) lies outside the restored window (800 x 600)",
         "[gamebutton1] at (1180,-2147483648)-(1200,-2147483638) lies outside the maximised window (1280 x 1024)",
         "[gamebutton1] at (694,-2147483648)-(714,-2147483638) lies outside the restored window (800 x 600)",
+        // check's finding, listed by preview too.
+        "'y' in [gamebutton1] is -99999999999, beyond a 32-bit number; it reads as -2147483648",
     };
     EXPECT_EQ(preview.findings.size(), std::size(expected)) << Listing(preview);
     for (const char* says : expected) {

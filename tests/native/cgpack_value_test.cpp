@@ -21,8 +21,7 @@ TEST(CgpackValue, SaysWhatAValueReadsAs) {
         {SectionKind::GamePic, "x", "+7", ""},
         {SectionKind::GamePic, "x", "12px", "'x' in [s] is '12px' and reads as 12"},
         {SectionKind::GamePic, "x", "0x1F", "'x' in [s] is written in hexadecimal (0x1F) and reads as 0; write it in decimal: 31"},
-        {SectionKind::GameButton, "color", "#FF0000", "written in hexadecimal (#FF0000) and reads as 0, black; write it in decimal: 255"},
-        {SectionKind::GameButton, "color", "16777216", "colour 'color' in [s] is 16777216, outside 0"},
+        {SectionKind::GameButton, "color", "16777216", "colour 'color' in [s] is 16777216, outside 0 … 16777215; a colour is a decimal number 0x00BBGGRR"},
         {SectionKind::GameButton, "color", "", "'color' in [s] is empty and reads as 0, not as its default 16777215"},
         {SectionKind::GamePic, "x", "", ""},
         {SectionKind::GamePic, "y", "2147483647", ""},
@@ -43,6 +42,36 @@ TEST(CgpackValue, SaysWhatAValueReadsAs) {
         } else {
             EXPECT_NE(problem.find(c.problem), std::string::npos) << c.key << "=" << c.value << ": " << problem;
         }
+    }
+}
+
+// Every colour message states the one rule and the decimal most likely meant.
+TEST(CgpackValue, AColourWrittenOtherwiseGetsTheRuleAndTheDecimalMeant) {
+    struct Case {
+        const char* value;
+        const char* problem;
+    };
+    const std::string rule = "; a colour is a decimal number 0x00BBGGRR, that is blue x 65536 + green x 256 + red";
+    const Case cases[] = {
+        {"#FFD766", "reads as 0, black" "RULE: taking #FFD766 in web order (red 255, green 215, blue 102), write 6739967"},
+        {"#ffd766", "reads as 0, black" "RULE: taking #ffd766 in web order (red 255, green 215, blue 102), write 6739967"},
+        {"0xFFD766", "reads as 0, black" "RULE: taking 0xFFD766 as 0x00BBGGRR, as Windows writes a COLORREF (red 102, green 215, blue 255), write 16766822"},
+        {"&H0000FF", "reads as 0, black" "RULE: taking &H0000FF as 0x00BBGGRR, as Windows writes a COLORREF (red 255, green 0, blue 0), write 255"},
+        {"255,215,102", "reads as 255" "RULE: taking 255,215,102 as red 255, green 215, blue 102, write 6739967"},
+        {"0, 0 ,255", "reads as 0, black" "RULE: taking 0, 0 ,255 as red 0, green 0, blue 255, write 16711680"},
+        {"gold", "reads as 0, black" "RULE; for example gold (red 255, green 215, blue 102, web #FFD766) is 6739967"},
+        {"256,0,0", "reads as 256" "RULE; for example gold"},
+        {"#FFD7", "reads as 0, black" "RULE; for example gold"},
+        {"0x1000000", "reads as 0, black" "RULE; for example gold"},
+    };
+    const cgpack::KeySpec* spec = cgpack::FindKey(SectionKind::Global, "titleColor");
+    ASSERT_NE(spec, nullptr);
+    for (const Case& c : cases) {
+        std::string expected = std::string("colour 'titleColor' in [global] is '") + c.value + "' and " + c.problem;
+        expected.replace(expected.find("RULE"), 4, rule);
+        const std::string value = c.value;
+        const std::string problem = cgpack::ValueProblem(*spec, "[global]", value, std::u16string(value.begin(), value.end()));
+        EXPECT_EQ(problem.substr(0, expected.size()), expected) << value;
     }
 }
 

@@ -31,6 +31,7 @@ TEST(ParseSettings, AMinimalDocumentTakesEveryDefault) {
     EXPECT_EQ(g.minGameHeight, 600);
     EXPECT_EQ(g.titleColor, 16777215);
     EXPECT_EQ(g.loginCenterColor, 16777215);
+    EXPECT_EQ(g.titleBandColor, 0x000B0752);  // the dark red packages always had
     EXPECT_EQ(g.port, 80);
     EXPECT_EQ(g.qqOAuthHost, u"graph.qq.com");
     EXPECT_EQ(g.qqLoginHost, u"xui.ptlogin2.qq.com");
@@ -57,7 +58,7 @@ TEST(ParseSettings, ReadsEveryGlobalKey) {
         "topRightImage=6\nbottomLeftImage=7\nbottomRight=8\ntopImage=9\nleftImage=10\nhtmlHeadHeight=11\n"
         "minGameWidth=1024\nminGameHeight=700\nurlplatform=http://p/api\nplatform=qq\ngkey=g1\nskey=s1\n"
         "sign=secret\nmaxheader=max\nserverindexheader=idx=\nedgeImage1=1\nedgeImage8=8\ntitleColor=255\n"
-        "loginCenterColor=0\ntitle=T\nfirstUrl=http://g/\nnotityTitle=N\nnotifyCloseTitle=NC\n"
+        "loginCenterColor=0\ntitleBandColor=16711680\ntitle=T\nfirstUrl=http://g/\nnotityTitle=N\nnotifyCloseTitle=NC\n"
         "clearFlashTitle=CT\nclearFlashMsg=CM\ncloseMsg=C\nversionUrl=V\nexeUrl=E\nserver=S\nversion=1.0\n"
         "port=8080\nlogx=12\nlogy=13\ntitlex=14\ntitley=15\ntitleWidth=16\ntitleHeight=17\n");
     ASSERT_TRUE(p.ok);
@@ -78,6 +79,7 @@ TEST(ParseSettings, ReadsEveryGlobalKey) {
     EXPECT_EQ(p.config.edgeImages, (std::vector<int>{1, 9, 9, 9, 9, 9, 9, 8}));
     EXPECT_EQ(g.titleColor, 255);
     EXPECT_EQ(g.loginCenterColor, 0);
+    EXPECT_EQ(g.titleBandColor, 16711680);
     EXPECT_EQ(g.title, u"T");
     EXPECT_EQ(g.firstUrl, u"http://g/");
     EXPECT_EQ(g.notityTitle, u"N");

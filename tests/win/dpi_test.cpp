@@ -120,8 +120,9 @@ protected:
         m_gameUrl = "http://127.0.0.1:" + std::to_string(m_server.Port()) + "/game.html?sid=3&skey=7&x=1";
     }
 
-    void WritePackage(bool withDoubleStyle) {
-        std::vector<ZipEntry> entries{{"config/cg.txt", Settings(m_server.Port())},
+    // `globalKeys`: further lines of [global], each ending in "\r\n".
+    void WritePackage(bool withDoubleStyle, const std::string& globalKeys = "") {
+        std::vector<ZipEntry> entries{{"config/cg.txt", "[global]\r\n" + globalKeys + Settings(m_server.Port()).substr(10)},
                                       {"config/style.png", StylePng(1)},
                                       {"config/logo.png", SolidPng(16, 16, 0x102030ff)}};
         if (withDoubleStyle) entries.push_back({"config/style@2x.png", StylePng(2)});
@@ -257,6 +258,38 @@ TEST_F(DpiGameWindow, EveryPlaceOfThePackageIsAtTheDisplaysScale) {
         EXPECT_EQ(r.right - r.left, width);
     });
     EXPECT_TRUE(boxes.Seen().empty());
+}
+
+// The package's title band colour fills the game window's title band and
+// the GM chat window at every scale (without it both keep the dark red the
+// test above reads).
+TEST_F(DpiGameWindow, TheTitleBandAndTheChatWindowTakeThePackagesBandColour) {
+    const COLORREF blue = RGB(0, 0, 0x8B);
+    WritePackage(false, "titleBandColor=9109504\r\n");
+    Run([&](TestGameWindow& w) {
+        const double s = framework::WindowDpi(w.Hwnd()) / 96.0;
+        auto at = [&](double units) { return static_cast<int>(std::lround(units * s)); };
+        w.RestoreWindow();
+        w.RelayoutChildren();
+        ::RedrawWindow(w.Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        w.DrawTitle();
+        RECT r{};
+        ::GetWindowRect(w.Hwnd(), &r);
+        // Inside the band (70, 4)-(270, 24), below the title's text and at its right end; not beyond it.
+        EXPECT_EQ(ScreenPixel(r.left + at(72), r.top + at(22)), blue);
+        EXPECT_EQ(ScreenPixel(r.left + at(268), r.top + at(6)), blue);
+        EXPECT_NE(ScreenPixel(r.left + at(274), r.top + at(14)), blue);
+
+        CGmChatWnd* chat = w.ChatWindow();
+        ASSERT_NE(chat, nullptr);
+        w.ShowChatWindow();
+        ::SetWindowPos(chat->Hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        ::RedrawWindow(chat->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        POINT fill{at(300), at(18)};  // between the title and the close button, above the page
+        ::ClientToScreen(chat->Hwnd(), &fill);
+        EXPECT_EQ(ScreenPixel(fill.x, fill.y), blue);
+        w.HideChatWindow();
+    });
 }
 
 // The page counts in its own CSS pixels at every scale: it is zoomed to the

@@ -115,6 +115,24 @@ std::string ExeNameProblem(std::string_view exeName) {
     return {};
 }
 
+std::string DefaultExeName(std::string_view name) {
+    std::string stem;
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        const std::size_t width = length == 4 ? 2 : 1;
+        if (units + width + 4 > kMaxExeNameUnits) break;
+        const bool forbidden = c < 0x20 || c == 0x7f || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos;
+        stem += forbidden ? std::string("_") : std::string(name.substr(i, length));
+        units += width;
+        i += length;
+    }
+    while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.')) stem.pop_back();
+    const std::string exeName = stem + ".exe";
+    return ExeNameProblem(exeName).empty() ? exeName : "GameClient.exe";
+}
+
 bool ParseDocumentMode(std::string_view text, int& mode) {
     if (text == "11000") mode = kDocumentModeIe11;
     else if (text == "11001") mode = kDocumentModeEdge;
@@ -165,8 +183,9 @@ std::string NsisScript(const DistInputs& in) {
     const std::string desktopLink = "\"$DESKTOP\\" + n + ".lnk\"";
     const std::string program = "\"$INSTDIR\\" + exe + "\"";
     // Read by the embedded browser control for the program of that file name.
-    const std::string emulation =
-        "HKCU \"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION\" \"" + exe + "\"";
+    const std::string emulationKey =
+        "HKCU \"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION\"";
+    const std::string emulation = emulationKey + " \"" + exe + "\"";
     const std::string mode = std::to_string(in.documentMode);
     const bool icon = !in.icon.empty();
     const std::string iconPath = icon ? "\"$INSTDIR\\game.ico\"" : program;
@@ -201,8 +220,63 @@ std::string NsisScript(const DistInputs& in) {
     line("!insertmacro MUI_LANGUAGE \"English\"");
     line("LangString UninstallLink ${LANG_SIMPCHINESE} \"卸载" + n + "\"");
     line("LangString UninstallLink ${LANG_ENGLISH} \"Uninstall " + n + "\"");
+    // Every game made with cgpack writes down its program's file name
+    // (ProgramFile) in its uninstall entry. A document mode is kept for a file
+    // name while another registered installation has a program of that name:
+    // $R0 the file name, $R1 the entry to pass over; $R2 is 1 when there is one.
+    line("!macro OtherInstallationHas UN");
+    line("Function ${UN}OtherInstallationHas");
+    line("  Push $R3");
+    line("  Push $R4");
+    line("  Push $R5");
+    line("  StrCpy $R2 0");
+    line("  StrCpy $R3 0");
+    line("  next_entry:");
+    line("    EnumRegKey $R4 HKCU \"" + keyPath + "\" $R3");
+    line("    StrCmp $R4 \"\" done");
+    line("    IntOp $R3 $R3 + 1");
+    line("    StrCmp $R4 $R1 next_entry");
+    line("    ReadRegStr $R5 HKCU \"" + keyPath + "$R4\" \"ProgramFile\"");
+    line("    StrCmp $R5 $R0 found");
+    line("    ReadRegStr $R5 HKCU \"" + keyPath + "$R4\" \"InstallLocation\"");
+    line("    StrCmp $R5 \"\" next_entry");
+    line("    IfFileExists \"$R5\\$R0\" found next_entry");
+    line("  found:");
+    line("  StrCpy $R2 1");
+    line("  done:");
+    line("  Pop $R5");
+    line("  Pop $R4");
+    line("  Pop $R3");
+    line("FunctionEnd");
+    line("!macroend");
+    line("!insertmacro OtherInstallationHas \"\"");
+    line("!insertmacro OtherInstallationHas \"un.\"");
     line("");
     line("Section");
+    // A release whose program has another name than the installed one's:
+    // the old program and its document mode go (an entry without
+    // ProgramFile was made when the program was always GameClient.exe).
+    line("  ReadRegStr $R6 HKCU " + key + " \"ProgramFile\"");
+    line("  ReadRegStr $R7 HKCU " + key + " \"InstallLocation\"");
+    line("  StrCmp $R7 \"\" old_program_done");
+    line("  StrCmp $R6 \"\" 0 old_program_known");
+    line("  IfFileExists \"$R7\\GameClient.exe\" 0 old_program_done");
+    line("  StrCpy $R6 \"GameClient.exe\"");
+    line("  old_program_known:");
+    line("  StrCmp $R6 \"" + exe + "\" old_program_done");
+    line("  Delete \"$R7\\$R6\"");
+    line("  StrCpy $R0 $R6");
+    line("  StrCpy $R1 \"" + n + "\"");
+    line("  Call OtherInstallationHas");
+    line("  StrCmp $R2 1 old_program_done");
+    line("  ClearErrors");
+    line("  ReadRegDWORD $0 " + emulationKey + " $R6");
+    line("  IfErrors old_program_done");
+    line("  IntCmp $0 " + std::to_string(kDocumentModeIe11) + " old_mode_ours");
+    line("  IntCmp $0 " + std::to_string(kDocumentModeEdge) + " old_mode_ours old_program_done old_program_done");
+    line("  old_mode_ours:");
+    line("  DeleteRegValue " + emulationKey + " $R6");
+    line("  old_program_done:");
     line("  SetOutPath \"$INSTDIR\"");
     line("  File \"/oname=" + exe + "\" \"GameClient.exe\"");
     line("  File \"config.zip\"");
@@ -217,6 +291,7 @@ std::string NsisScript(const DistInputs& in) {
     line("  WriteRegStr HKCU " + key + " \"DisplayName\" \"" + n + "\"");
     line("  WriteRegStr HKCU " + key + " \"DisplayIcon\" " + iconPath);
     line("  WriteRegStr HKCU " + key + " \"InstallLocation\" \"$INSTDIR\"");
+    line("  WriteRegStr HKCU " + key + " \"ProgramFile\" \"" + exe + "\"");
     line("  WriteRegStr HKCU " + key + " \"UninstallString\" '\"$INSTDIR\\uninstall.exe\"'");
     line("  WriteRegStr HKCU " + key + " \"QuietUninstallString\" '\"$INSTDIR\\uninstall.exe\" /S'");
     line("  WriteRegDWORD HKCU " + key + " \"NoModify\" 1");
@@ -241,7 +316,12 @@ std::string NsisScript(const DistInputs& in) {
     line("  DeleteRegKey HKCU " + key);
     if (in.documentMode != kNoDocumentMode) {
         // Only the value this setup program wrote: one that someone changed
-        // since is theirs.
+        // since is theirs, one another installed game's program reads too is
+        // that game's.
+        line("  StrCpy $R0 \"" + exe + "\"");
+        line("  StrCpy $R1 \"" + n + "\"");
+        line("  Call un.OtherInstallationHas");
+        line("  StrCmp $R2 1 document_mode_kept");
         line("  ClearErrors");
         line("  ReadRegDWORD $0 " + emulation);
         line("  IfErrors document_mode_kept");

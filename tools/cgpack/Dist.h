@@ -44,6 +44,13 @@ std::string NameProblem(std::string_view name);
 // Why `exeName` cannot name the installed program; empty when it can.
 std::string ExeNameProblem(std::string_view exeName);
 
+// The program's file name for a game without --exe-name: the game's name
+// (characters Windows allows in no file name replaced by '_', cut to fit)
+// with ".exe", so that every game has its own document mode and its
+// launcher's close question is captioned with the game's name.
+// "GameClient.exe" where that gives no name Windows takes.
+std::string DefaultExeName(std::string_view name);
+
 // "11000", "11001" or "none"; false for anything else.
 bool ParseDocumentMode(std::string_view text, int& mode);
 

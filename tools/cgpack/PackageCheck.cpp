@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -108,6 +109,20 @@ std::vector<MergedSection> Merge(const IniIndex& index) {
     return sections;
 }
 
+// The pictures the client reads, which may have pictures for twice the size
+// beside them; without settings, those it reads whatever they say.
+std::set<std::string> PicturesRead(const config::LauncherConfig* settings) {
+    std::set<std::string> names{"config/main1.png", kStyle, "config/logo.png"};
+    if (settings == nullptr) return names;
+    for (std::size_t i = 0; i < settings->links.size(); ++i) {
+        if (settings->links[i].type < 1 || settings->links[i].type > 3) continue;
+        for (const char* state : {"n", "d", "o"}) {
+            names.insert("config/" + std::to_string(i + 1) + "_" + state + ".png");
+        }
+    }
+    return names;
+}
+
 class Checker {
 public:
     Checker(const std::uint8_t* data, std::size_t size, std::string packageName)
@@ -122,9 +137,14 @@ public:
         }
         m_entryNames = m_archive.EntryNames();
         CheckDocument();
-        CheckPicture("config/main1.png", Severity::Error, "the launcher's background, read at start-up");
-        m_style = CheckPicture(kStyle, Severity::Error, "the skin of the game window");
-        CheckPicture("config/logo.png", Severity::Error, "the game window's logo");
+        CheckPicture("config/main1.png", Severity::Error,
+                     "the launcher's background, read at start-up: the client stops with \"读取图片失败\"");
+        m_style = CheckPicture(kStyle, Severity::Error,
+                               "the skin of the game window: the player sees \"读取图片失败\" when the game "
+                               "window opens, after login, and a window left unfinished");
+        CheckPicture("config/logo.png", Severity::Error,
+                     "the game window's logo: the player sees \"读取图片失败\" when the game window opens, "
+                     "after login, and a window left unfinished");
         if (m_parsed) {
             CheckLauncherPictures();
             CheckPictureNumbers();
@@ -150,6 +170,25 @@ private:
             std::string slashed = candidate;
             std::replace(slashed.begin(), slashed.end(), '\\', '/');
             if (SameName(slashed, name)) return " (the package has " + Quote(candidate) + "; names are exact and case-sensitive)";
+        }
+        // Zipped one folder too high, or the config folder's contents alone.
+        const std::string bare = name.substr(name.find('/') + 1);
+        for (const std::string& candidate : m_entryNames) {
+            std::string slashed = candidate;
+            std::replace(slashed.begin(), slashed.end(), '\\', '/');
+            const bool deeper = slashed.size() > name.size() + 1 &&
+                                SameName(slashed.substr(slashed.size() - name.size() - 1), "/" + name);
+            if (deeper) {
+                const std::string above = candidate.substr(0, candidate.size() - name.size());
+                return " (the package has " + Quote(candidate) + ": everything sits one folder deeper, in " +
+                       Quote(above) + "; zip the folder config/ itself, so that the package's names start with "
+                       "config/, or make the package with cgpack build)";
+            }
+            if (SameName(slashed, bare)) {
+                return " (the package has " + Quote(candidate) +
+                       " at its top: the files must be inside a folder config/; zip the folder config/ itself, "
+                       "or make the package with cgpack build)";
+            }
         }
         return {};
     }
@@ -189,11 +228,22 @@ private:
         std::vector<std::uint8_t> bytes;
         if (!ReadEntry(name, severity, purpose, bytes)) return std::nullopt;
         PngInfo info = InspectPng(bytes.data(), bytes.size());
-        if (!info.ok) {
-            Add(severity, name, 0, "cannot be decoded: " + info.problem + " (" + purpose + ")");
-            return std::nullopt;
+        if (info.ok) return info;
+        const OtherPicture other = SniffOtherPicture(bytes.data(), bytes.size());
+        if (!other.format.empty()) {
+            Add(Severity::Warning, name, 0,
+                "a " + other.format + " picture under a .png name (" + std::to_string(other.width) + " x " +
+                    std::to_string(other.height) + "): the client draws it, reading what it is, but " +
+                    (other.format == "JPEG" ? "without transparency; " : "") +
+                    "save it as PNG so that every tool reads it as the client does");
+            info.ok = true;
+            info.width = other.width;
+            info.height = other.height;
+            info.problem.clear();
+            return info;
         }
-        return info;
+        Add(severity, name, 0, "cannot be decoded: " + info.problem + " (" + purpose + ")");
+        return std::nullopt;
     }
 
     void CheckDocument() {
@@ -202,6 +252,13 @@ private:
             return;
         }
         const std::string text(bytes.begin(), bytes.end());
+        if (const Utf16Order utf16 = DetectUtf16(text); utf16 != Utf16Order::None) {
+            Error(kDocument, 0, std::string("saved as ") + Utf16Name(utf16) +
+                                    ", which the client cannot read: it finds none of the settings and does not "
+                                    "start; save it as UTF-8 (in Notepad, Save As with Encoding UTF-8) or make the "
+                                    "package with cgpack build, which converts it");
+            return;
+        }
         if (!m_document.Load(text.data(), text.size())) {
             Error(kDocument, 0, "the INI reader refuses the document; the client stops with \"装载ini文件失败\"");
             return;
@@ -565,18 +622,7 @@ private:
         }
     }
 
-    // The pictures the client reads, which may have pictures for twice the size beside them.
-    std::set<std::string> ScaledPictureNames() const {
-        std::set<std::string> names{"config/main1.png", kStyle, "config/logo.png"};
-        if (!m_parsed) return names;
-        for (std::size_t i = 0; i < m_config.links.size(); ++i) {
-            if (m_config.links[i].type < 1 || m_config.links[i].type > 3) continue;
-            for (const char* state : {"n", "d", "o"}) {
-                names.insert("config/" + std::to_string(i + 1) + "_" + state + ".png");
-            }
-        }
-        return names;
-    }
+    std::set<std::string> ScaledPictureNames() const { return PicturesRead(m_parsed ? &m_config : nullptr); }
 
     // A picture for twice the size serves at scales above 150 % when it is
     // exactly twice its picture; otherwise the client enlarges the 1x one.
@@ -647,6 +693,32 @@ private:
 
 std::vector<Finding> CheckPackage(const std::uint8_t* data, std::size_t size, const std::string& packageName) {
     return Checker(data, size, packageName).Run();
+}
+
+std::vector<std::string> UnreadEntries(const std::uint8_t* data, std::size_t size) {
+    config::PackageArchive archive;
+    std::vector<std::uint8_t> text;
+    config::SettingsDocument document;
+    if (size == 0 || !archive.Open(data, size) || archive.ReadEntry(kDocument, text) != config::EntryStatus::Ok ||
+        !document.Load(text.data(), text.size())) {
+        return {};
+    }
+    auto settings = std::make_unique<config::LauncherConfig>();
+    const bool parsed = config::ParseSettings(document, *settings);
+    const std::set<std::string> pictures = PicturesRead(parsed ? settings.get() : nullptr);
+    std::vector<std::string> unread;
+    for (const std::string& name : archive.EntryNames()) {
+        if (name == kDocument || pictures.count(name) != 0) continue;
+        const std::string suffix = "@2x.png";
+        // Pictures for twice the size of a picture read: check judges them.
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            pictures.count(name.substr(0, name.size() - suffix.size()) + ".png") != 0) {
+            continue;
+        }
+        unread.push_back(name);
+    }
+    std::sort(unread.begin(), unread.end());
+    return unread;
 }
 
 std::string DocumentReadingOf(const std::uint8_t* data, std::size_t size) {

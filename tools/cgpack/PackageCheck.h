@@ -22,6 +22,10 @@ struct Finding {
 std::vector<Finding> CheckPackage(const std::uint8_t* data, std::size_t size,
                                   const std::string& packageName = "config.zip");
 
+// The entries of a package the client never reads (no setting refers to
+// them), in name order; empty when the package has no readable document.
+std::vector<std::string> UnreadEntries(const std::uint8_t* data, std::size_t size);
+
 // How the client reads config/cg.txt's texts ("UTF-8", "code page 936
 // (GBK, ...)"); empty when the package has no readable document.
 std::string DocumentReadingOf(const std::uint8_t* data, std::size_t size);

@@ -171,4 +171,36 @@ PngInfo InspectPng(const std::uint8_t* data, std::size_t size) {
     return info;
 }
 
+OtherPicture SniffOtherPicture(const std::uint8_t* data, std::size_t size) {
+    OtherPicture picture;
+    const auto little16 = [&](std::size_t at) { return data[at] | data[at + 1] << 8; };
+    const auto little32 = [&](std::size_t at) {
+        return static_cast<std::int32_t>(std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8 |
+                                         std::uint32_t{data[at + 2]} << 16 | std::uint32_t{data[at + 3]} << 24);
+    };
+    if (size >= 10 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0)) {
+        picture = {"GIF", little16(6), little16(8)};
+    } else if (size >= 26 && data[0] == 'B' && data[1] == 'M' && little32(14) >= 40) {
+        const std::int32_t height = little32(22);  // negative: rows stored top-down
+        picture = {"BMP", little32(18), height < 0 ? -height : height};
+    } else if (size >= 4 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff) {
+        // The frame header (SOFn, not DHT, JPG or DAC) holds the size.
+        for (std::size_t at = 2; at + 9 <= size && data[at] == 0xff;) {
+            const std::uint8_t marker = data[at + 1];
+            if (marker == 0xff) {
+                ++at;
+                continue;
+            }
+            const std::size_t length = std::size_t{data[at + 2]} << 8 | data[at + 3];
+            if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc) {
+                picture = {"JPEG", data[at + 7] << 8 | data[at + 8], data[at + 5] << 8 | data[at + 6]};
+                break;
+            }
+            at += 2 + length;
+        }
+    }
+    if (picture.width <= 0 || picture.height <= 0) return {};
+    return picture;
+}
+
 }  // namespace cgpack

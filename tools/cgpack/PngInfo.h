@@ -17,4 +17,14 @@ struct PngInfo {
 
 PngInfo InspectPng(const std::uint8_t* data, std::size_t size);
 
+// A picture in another format the client's decoder (GDI+) reads by its
+// content whatever its name: "JPEG", "GIF" or "BMP" with its size, read from
+// its header; format empty when it is none of them.
+struct OtherPicture {
+    std::string format;
+    int width = 0;
+    int height = 0;
+};
+OtherPicture SniffOtherPicture(const std::uint8_t* data, std::size_t size);
+
 }  // namespace cgpack

@@ -1,5 +1,7 @@
 #include "tools/cgpack/Preview.h"
 
+#include "tools/cgpack/PngInfo.h"
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "skin/PictureScale.h"
 #include "tools/cgpack/IniIndex.h"
 #include "tools/cgpack/PngCodec.h"
+#include "tools/cgpack/PngInfo.h"
 #include "util/Saturate.h"
 #include "util/TextCodec.h"
 
@@ -24,8 +27,6 @@ constexpr char kDocument[] = "config/cg.txt";
 constexpr char kStyle[] = "config/style.png";
 constexpr char kMain[] = "config/main1.png";
 constexpr char kLogo[] = "config/logo.png";
-// The title band's fill, 0x000B0752.
-constexpr Rgba kTitleBand{0x52, 0x07, 0x0B, 0xff};
 constexpr Rgba kBlack{0, 0, 0, 0xff};
 // The game buttons that show only after something happens: the user name's
 // anchor never, the GM chat button once the chat page names itself.
@@ -105,6 +106,10 @@ public:
     }
 
     Preview Run() {
+        // One verdict: check's findings, then what only the pictures show.
+        for (Finding& finding : CheckPackage(m_data, m_size)) {
+            Report(finding.severity, finding.entry, finding.line, std::move(finding.message));
+        }
         if (!Load()) return std::move(m_result);
         DrawLauncher();
         if (m_hasStyle) {
@@ -165,8 +170,8 @@ private:
         if (!config::ParseSettings(m_document, *m_config)) {
             return Fail("linkCount is below 1: the client does not start (run cgpack check)");
         }
-        m_hasStyle = ReadPicture(kStyle, m_style, "the game window is not drawn");
-        m_hasLogo = ReadPicture(kLogo, m_logo, "the game window is drawn without it");
+        m_hasStyle = ReadPicture(kStyle, m_style);
+        m_hasLogo = ReadPicture(kLogo, m_logo);
         if (m_hasStyle) ReadDouble(kStyle, m_style, m_style2);
         if (m_hasLogo) ReadDouble(kLogo, m_logo, m_logo2);
         return true;
@@ -221,25 +226,19 @@ private:
                                       util::Saturate(units.bottom)}));
     }
 
-    bool ReadPicture(const std::string& name, Raster& picture, const std::string& consequence) {
+    // A picture missing or not a PNG is not drawn; check's findings name it.
+    bool ReadPicture(const std::string& name, Raster& picture) {
         std::vector<std::uint8_t> bytes;
         std::string error;
-        if (m_archive.ReadEntry(name, bytes) != config::EntryStatus::Ok) {
-            Report(Severity::Error, name, 0, "missing or unreadable: " + consequence);
-            return false;
-        }
-        if (!DecodePng(bytes.data(), bytes.size(), picture, error)) {
-            Report(Severity::Error, name, 0, "cannot be decoded (" + error + "): " + consequence);
-            return false;
-        }
-        return true;
+        return m_archive.ReadEntry(name, bytes) == config::EntryStatus::Ok &&
+               DecodePng(bytes.data(), bytes.size(), picture, error);
     }
 
     // ------------------------------------------------------------ launcher
 
     void DrawLauncher() {
         Raster background;
-        if (!ReadPicture(kMain, background, "the launcher is not drawn")) return;
+        if (!ReadPicture(kMain, background)) return;
         if (!m_scale.IsIdentity()) {
             const int width = m_scale.Px(background.Width()), height = m_scale.Px(background.Height());
             if (!PictureSizeAllowed(width, height)) {
@@ -281,7 +280,7 @@ private:
                 case launcher::LinkKind::Button: {
                     const std::string name = launcher::LinkPictureName(number, 'n');
                     Raster picture;
-                    if (!ReadPicture(name, picture, "the launcher makes no controls from [" + section + "] on")) {
+                    if (!ReadPicture(name, picture)) {
                         const Area box = ScaledArea(Sized(link.x, link.y, 24, 24));
                         canvas.Hatch(box, kProblemColour);
                         canvas.Outline(box, kProblemColour, 2);
@@ -386,23 +385,14 @@ private:
 
     void DrawFrame(Raster& canvas, game::WindowState state, const game::EdgeSizes& edges,
                    const std::optional<Area> (&pieces)[8]) {
-        static const char* const kPieceNames[8] = {"top-left corner", "top edge",         "top-right corner",
-                                                    "left edge",       "right edge",       "bottom-left corner",
-                                                    "bottom edge",     "bottom-right corner"};
         for (const game::FramePiece& piece :
              game::FramePieces(canvas.Width(), canvas.Height(), state, edges)) {
-            const std::string key = "edgeImage" + std::to_string(piece.piece + 1);
             const std::optional<Area>& source = pieces[piece.piece];
             if (!source) continue;  // no room taken; check reports the number
             CopyScaled(canvas, m_style, m_style2, *source, piece.target, m_scale.Px(util::Saturate(source->Width())),
                        m_scale.Px(util::Saturate(source->Height())));
             if (Inside(*source, m_style.Width(), m_style.Height())) continue;
-            canvas.Outline(piece.target, kProblemColour, 2);
-            const int number = m_config->edgeImages[static_cast<std::size_t>(piece.piece)];
-            Report(Severity::Error, kDocument, SectionLine("gamePic" + std::to_string(number)),
-                   "[gamePic" + std::to_string(number) + "] " + Describe(*source) + ", the " + kPieceNames[piece.piece] +
-                       " (" + key + "), reaches beyond " + kStyle + " (" + Size(m_style.Width(), m_style.Height()) +
-                       "): the part outside is black");
+            canvas.Outline(piece.target, kProblemColour, 2);  // check lists the rectangle
         }
     }
 
@@ -410,7 +400,7 @@ private:
         const auto& g = m_config->global;
         const game::Rect title = game::ScaledRect(m_scale, game::TitleRect(g.titlex, g.titley, g.titleWidth, g.titleHeight));
         const Rgba colour = FromColorRef(g.titleColor);
-        canvas.Fill(title, kTitleBand);
+        canvas.Fill(title, FromColorRef(g.titleBandColor));
         const std::string text = util::Utf16ToUtf8(g.title) + m_options.serverName;
         m_text.Draw(canvas, text, title, Align::Left, false, colour, true);
         const int width = m_text.Measure(text, true);
@@ -452,12 +442,7 @@ private:
         for (int s = 0; s < 3; ++s) {
             const game::Rect cut = game::ButtonStatePicture(button.picture, button.interval, s);
             if (Inside(cut, m_style.Width(), m_style.Height())) continue;
-            canvas.Outline(button.at, kProblemColour, 2);
-            static const char* const kStates[3] = {"resting", "pressed", "hover"};
-            Report(Severity::Error, kDocument, SectionLine("gamePic" + std::to_string(button.pictureNumber)),
-                   std::string("the ") + kStates[s] + " picture of [" + section + "] " + Describe(cut) + " in [gamePic" +
-                       std::to_string(button.pictureNumber) + "] reaches beyond " + kStyle + " (" +
-                       Size(m_style.Width(), m_style.Height()) + "): the part outside is black");
+            canvas.Outline(button.at, kProblemColour, 2);  // check lists the rectangle
             break;
         }
     }

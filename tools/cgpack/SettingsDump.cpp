@@ -77,6 +77,7 @@ std::string DumpSettings(const config::LauncherConfig& settings, const config::D
     }
     w.Int("titleColor", g.titleColor);
     w.Int("loginCenterColor", g.loginCenterColor);
+    w.Int("titleBandColor", g.titleBandColor);
     w.Text("title", g.title);
     w.Text("firstUrl", g.firstUrl);
     w.Text("notityTitle", g.notityTitle);
@@ -98,7 +99,14 @@ std::string DumpSettings(const config::LauncherConfig& settings, const config::D
     w.Int("titley", g.titley);
     w.Int("titleWidth", g.titleWidth);
     w.Int("titleHeight", g.titleHeight);
-    w.Int("codepage", g.codepage);
+    // A UTF-8 document's texts are read as UTF-8 whatever codepage= says;
+    // the code page then only chooses the fonts' language.
+    if (g.utf8Document) {
+        w.Comment("codepage=" + std::to_string(g.codepage) +
+                  ": the texts are read as UTF-8; this only chooses the fonts' language");
+    } else {
+        w.Int("codepage", g.codepage);
+    }
     w.Int("picCount", static_cast<long long>(settings.gamePics.size()));
     w.Int("gameButtonCount", static_cast<long long>(settings.gameButtons.size()));
 

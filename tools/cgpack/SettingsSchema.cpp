@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/LauncherConfig.h"
 #include "tools/cgpack/IniIndex.h"
 
 namespace cgpack {
@@ -10,7 +11,7 @@ namespace {
 constexpr int kWhite = 16777215;
 
 KeySpec Int(const char* name, int fallback = 0) { return {name, ValueKind::Integer, fallback, 0}; }
-KeySpec Colour(const char* name) { return {name, ValueKind::Colour, kWhite, 0}; }
+KeySpec Colour(const char* name, int fallback = kWhite) { return {name, ValueKind::Colour, fallback, 0}; }
 KeySpec Count(const char* name) { return {name, ValueKind::Count, 0, 0}; }
 KeySpec Text(const char* name, int width) { return {name, ValueKind::Text, 0, width}; }
 KeySpec Bytes(const char* name, int width) { return {name, ValueKind::Bytes, 0, width}; }
@@ -24,7 +25,7 @@ std::vector<KeySpec> GlobalKeys() {
         Text("maxheader", 255), Text("serverindexheader", 255),
         Int("edgeImage1", 9), Int("edgeImage2", 9), Int("edgeImage3", 9), Int("edgeImage4", 9),
         Int("edgeImage5", 9), Int("edgeImage6", 9), Int("edgeImage7", 9), Int("edgeImage8", 9),
-        Colour("titleColor"), Colour("loginCenterColor"), Text("title", 128), Text("firstUrl", 128),
+        Colour("titleColor"), Colour("loginCenterColor"), Colour("titleBandColor", config::kDefaultTitleBandColor), Text("title", 128), Text("firstUrl", 128),
         Text("notityTitle", 64), Text("notifyCloseTitle", 64), Text("clearFlashTitle", 64),
         Text("clearFlashMsg", 128), Text("closeMsg", 64), Text("qqOAuthHost", 64), Text("qqLoginHost", 64), Text("versionUrl", 128), Text("exeUrl", 128),
         Text("server", 64), Text("version", 64), Int("port", 80), Count("menuCount"), Int("logx"), Int("logy"),

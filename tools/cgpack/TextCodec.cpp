@@ -114,6 +114,38 @@ bool IsWellFormedGbk(std::string_view text) noexcept {
     return true;
 }
 
+Utf16Order DetectUtf16(std::string_view bytes) noexcept {
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return Utf16Order::LittleEndian;
+    if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') return Utf16Order::BigEndian;
+    // Without the mark: an INI text is mostly ASCII, so one byte of most pairs is 0.
+    std::size_t pairs = 0, lowFirst = 0, highFirst = 0;
+    for (std::size_t pos = 0; pos + 1 < bytes.size() && pairs < 512; pos += 2, ++pairs) {
+        if (bytes[pos] != '\0' && bytes[pos + 1] == '\0') ++lowFirst;
+        if (bytes[pos] == '\0' && bytes[pos + 1] != '\0') ++highFirst;
+    }
+    if (pairs == 0) return Utf16Order::None;
+    if (lowFirst * 2 > pairs && highFirst * 8 < lowFirst) return Utf16Order::LittleEndian;
+    if (highFirst * 2 > pairs && lowFirst * 8 < highFirst) return Utf16Order::BigEndian;
+    return Utf16Order::None;
+}
+
+std::string Utf16DocumentToUtf8(std::string_view bytes, Utf16Order order) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    const bool little = order == Utf16Order::LittleEndian;
+    for (std::size_t pos = 0; pos + 1 < bytes.size(); pos += 2) {
+        const auto first = static_cast<std::uint8_t>(bytes[pos]), second = static_cast<std::uint8_t>(bytes[pos + 1]);
+        units.push_back(static_cast<char16_t>(little ? first | second << 8 : second | first << 8));
+    }
+    if (!units.empty() && units.front() == u'\xFEFF') units.erase(0, 1);
+    return util::Utf16ToUtf8(units);
+}
+
+const char* Utf16Name(Utf16Order order) noexcept {
+    return order == Utf16Order::BigEndian ? "UTF-16 big-endian (Notepad's \"Unicode big endian\")"
+                                          : "UTF-16 little-endian (Notepad's \"Unicode\")";
+}
+
 Conversion Utf8ToGbk(std::string_view utf8) {
     Conversion result;
     const GbkEncoder encoder;

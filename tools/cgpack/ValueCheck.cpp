@@ -39,14 +39,7 @@ bool CutsCharacter(const std::string& text, std::size_t kept) {
     return pos > kept;
 }
 
-// The number meant by "0x..", "#RRGGBB" or "&H..", as a COLORREF.
-std::optional<long long> HexColour(const std::string& value) {
-    std::string digits;
-    bool web = false;
-    if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) digits = value.substr(2);
-    else if (value.size() > 2 && value[0] == '&' && (value[1] == 'h' || value[1] == 'H')) digits = value.substr(2);
-    else if (value.size() > 1 && value[0] == '#') { digits = value.substr(1); web = true; }
-    else return std::nullopt;
+std::optional<long long> HexNumber(const std::string& digits) {
     if (digits.empty() || digits.size() > 8) return std::nullopt;
     long long number = 0;
     for (char c : digits) {
@@ -57,12 +50,70 @@ std::optional<long long> HexColour(const std::string& value) {
         else return std::nullopt;
         number = number * 16 + d;
     }
-    // #RRGGBB is red first; a COLORREF keeps red in its low byte.
-    if (web && digits.size() == 6) number = ((number & 0xff) << 16) | (number & 0xff00) | ((number >> 16) & 0xff);
     return number;
 }
 
+// The number meant by "0x.." or "&H.." written for an integer.
+std::optional<long long> HexInteger(const std::string& value) {
+    if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) return HexNumber(value.substr(2));
+    if (value.size() > 2 && value[0] == '&' && (value[1] == 'h' || value[1] == 'H')) return HexNumber(value.substr(2));
+    return std::nullopt;
+}
+
+std::string Channels(long long red, long long green, long long blue) {
+    return "red " + std::to_string(red) + ", green " + std::to_string(green) + ", blue " + std::to_string(blue);
+}
+
+long long ColourRef(long long red, long long green, long long blue) { return blue * 65536 + green * 256 + red; }
+
+// "R,G,B" with three numbers from 0 to 255.
+std::optional<long long> ChannelTriple(const std::string& value, std::string& channels) {
+    long long parts[3];
+    std::size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        while (at < value.size() && value[at] == ' ') ++at;
+        const std::size_t start = at;
+        while (at < value.size() && value[at] >= '0' && value[at] <= '9' && at - start < 4) ++at;
+        if (at == start || at - start > 3) return std::nullopt;
+        parts[i] = std::stoll(value.substr(start, at - start));
+        if (parts[i] > 255) return std::nullopt;
+        while (at < value.size() && value[at] == ' ') ++at;
+        if (i < 2 && (at == value.size() || value[at++] != ',')) return std::nullopt;
+    }
+    if (at != value.size()) return std::nullopt;
+    channels = Channels(parts[0], parts[1], parts[2]);
+    return ColourRef(parts[0], parts[1], parts[2]);
+}
+
+// Why a colour written otherwise than as the client reads it shows another
+// colour, and the decimal that shows the colour most likely meant.
+std::string ColourProblem(const std::string& named, const std::string& value, int readsAs) {
+    const std::string reads = "colour " + named + " is " + Quote(value) + " and reads as " + std::to_string(readsAs) +
+                              (readsAs == 0 ? ", black" : "") + "; " + kColourRule;
+    std::string channels;
+    if (value.size() == 7 && value[0] == '#') {
+        if (const std::optional<long long> rgb = HexNumber(value.substr(1))) {
+            const long long red = *rgb >> 16, green = (*rgb >> 8) & 0xff, blue = *rgb & 0xff;
+            return reads + ": taking " + value + " in web order (" + Channels(red, green, blue) + "), write " +
+                   std::to_string(ColourRef(red, green, blue));
+        }
+    }
+    if (const std::optional<long long> hex = HexInteger(value)) {
+        if (*hex <= 0xffffff) {
+            return reads + ": taking " + value + " as 0x00BBGGRR, as Windows writes a COLORREF (" +
+                   Channels(*hex & 0xff, (*hex >> 8) & 0xff, *hex >> 16) + "), write " + std::to_string(*hex);
+        }
+    }
+    if (const std::optional<long long> triple = ChannelTriple(value, channels)) {
+        return reads + ": taking " + value + " as " + channels + ", write " + std::to_string(*triple);
+    }
+    return reads + "; for example " + kColourExample;
+}
+
 }  // namespace
+
+const char kColourRule[] = "a colour is a decimal number 0x00BBGGRR, that is blue x 65536 + green x 256 + red";
+const char kColourExample[] = "gold (red 255, green 215, blue 102, web #FFD766) is 6739967";
 
 std::string ValueProblem(const KeySpec& spec, const std::string& section, const std::string& value,
                          const std::u16string& text) {
@@ -88,11 +139,8 @@ std::string ValueProblem(const KeySpec& spec, const std::string& section, const 
     }
     const int number = config::ReadDecimal(value.c_str());
     if (!IsDecimal(value)) {
-        const std::optional<long long> hex = HexColour(value);
-        if (hex && spec.kind == ValueKind::Colour) {
-            return "colour " + named + " is written in hexadecimal (" + value +
-                   ") and reads as 0, black; write it in decimal: " + std::to_string(*hex);
-        }
+        if (spec.kind == ValueKind::Colour) return ColourProblem(named, value, number);
+        const std::optional<long long> hex = HexInteger(value);
         if (hex) {
             return named + " is written in hexadecimal (" + value + ") and reads as 0; write it in decimal: " +
                    std::to_string(*hex);
@@ -103,7 +151,8 @@ std::string ValueProblem(const KeySpec& spec, const std::string& section, const 
         return named + " is " + value + ", beyond a 32-bit number; it reads as " + std::to_string(number);
     }
     if (spec.kind == ValueKind::Colour && (number < 0 || number > 16777215)) {
-        return "colour " + named + " is " + value + ", outside 0 … 16777215 (0x00BBGGRR)";
+        return "colour " + named + " is " + value + ", outside 0 … 16777215; " + kColourRule + "; for example " +
+               kColourExample;
     }
     if (spec.kind == ValueKind::Count && number > config::kMaxSectionCount) {
         return named + " is " + value + "; the client reads at most " + std::to_string(config::kMaxSectionCount);

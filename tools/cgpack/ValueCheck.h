@@ -7,6 +7,10 @@
 
 namespace cgpack {
 
+// How colours are written, said in every message about one.
+extern const char kColourRule[];
+extern const char kColourExample[];
+
 // Why the value of a known key reads otherwise than meant; empty when it
 // reads as written. `section` is the section as written, in brackets;
 // `value` the document's bytes, `text` the same read as the client reads it.

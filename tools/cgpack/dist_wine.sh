@@ -13,7 +13,10 @@
 # window (its three lookups reach the demo service); the uninstaller removes
 # what was installed, but not a document mode someone changed since. Two
 # more setup programs: the client under a name of its own with edge mode,
-# whose value goes with it, and one that writes no document mode. Exits 77
+# whose value goes with it, and one that writes no document mode. Two games
+# whose programs share a name keep their document mode until both are gone;
+# without --exe-name the program takes the game's name, and a release that
+# renames it removes the old program and its document mode. Exits 77
 # (skipped) without the lane or the client.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -63,7 +66,8 @@ grep -q '^broken.zip: error: ' "$work/broken.txt" || fail "no finding of the che
 echo "== the setup program"
 python3 "$root/scripts/make_demo_package.py" "$work/config.zip" --game --port "$port"
 python3 "$root/scripts/make_icon.py" "$work/game.ico"
-"$cgpack" dist "$work/config.zip" -o "$work/GameSetup.exe" --name "$name" --exe "$client" --icon "$work/game.ico"
+"$cgpack" dist "$work/config.zip" -o "$work/GameSetup.exe" --name "$name" --exe "$client" --icon "$work/game.ico" \
+  --exe-name GameClient.exe
 file "$work/GameSetup.exe" | grep -q "$kind" || fail "GameSetup.exe is not a $bits-bit Windows program"
 
 echo "== names Windows cannot use are refused"
@@ -219,5 +223,49 @@ install_and_uninstall() {
 echo "== the client under a name of its own, in edge mode"
 install_and_uninstall 目录B '幻龙传说 B' '幻龙 客户端.exe' 0x2af9 --exe-name '幻龙 客户端.exe' --document-mode 11001
 echo "== no document mode"
-install_and_uninstall 目录C '幻龙传说 C' GameClient.exe none --document-mode none
+install_and_uninstall 目录C '幻龙传说 C' GameClient.exe none --exe-name GameClient.exe --document-mode none
+
+# Installs the setup program WORK/SETUP silently into WORK/FOLDER; uninstalls it.
+install_into() {
+  (cd "$work" && "$wine" "$1" /S "/D=$(windows_path "$work/$2")") > "$work/install.txt" 2>&1 ||
+    { cat "$work/install.txt"; fail "$1: the setup program failed"; }
+}
+uninstall_from() {
+  (cd "$work" && "$wine" "$work/$1/uninstall.exe" /S)
+  for _ in $(seq 1 60); do [ -e "$work/$1" ] || break; sleep 0.5; done
+  [ ! -e "$work/$1" ] || fail "$1 is still there after the uninstaller"
+}
+
+echo "== two games under one program name: the document mode stays while one is installed"
+delete_document_mode GameClient.exe
+for g in E F; do
+  "$cgpack" dist "$work/config.zip" -o "$work/Game$g.exe" --name "幻龙传说 $g" --exe "$client" --exe-name GameClient.exe >/dev/null
+  install_into "Game$g.exe" "目录$g"
+done
+[ "$(document_mode GameClient.exe)" = 0x2af8 ] || fail "two games: no document mode for GameClient.exe"
+uninstall_from 目录E
+mode=$(document_mode GameClient.exe)
+[ "$mode" = 0x2af8 ] || fail "uninstalling one game took the document mode the other still needs (now $mode)"
+uninstall_from 目录F
+mode=$(document_mode GameClient.exe)
+[ "$mode" = none ] || fail "the last game's uninstaller left the document mode ($mode)"
+
+echo "== the program is named after the game; a release that renames it leaves nothing behind"
+game='幻龙传说 G'
+"$cgpack" dist "$work/config.zip" -o "$work/GameG.exe" --name "$game" --exe "$client" > "$work/dist-g.txt"
+cat "$work/dist-g.txt"
+grep -q "as $game.exe" "$work/dist-g.txt" || fail "the default program name is not the game's"
+install_into GameG.exe 目录G
+[ -f "$work/目录G/$game.exe" ] || fail "no $game.exe installed"
+[ ! -e "$work/目录G/GameClient.exe" ] || fail "GameClient.exe installed beside $game.exe"
+[ "$(document_mode "$game.exe")" = 0x2af8 ] || fail "no document mode for $game.exe"
+"$cgpack" dist "$work/config.zip" -o "$work/GameG2.exe" --name "$game" --exe "$client" --exe-name G2.exe >/dev/null
+install_into GameG2.exe 目录G
+[ -f "$work/目录G/G2.exe" ] || fail "the renamed release did not install G2.exe"
+[ ! -e "$work/目录G/$game.exe" ] || fail "the renamed release left the old program $game.exe"
+mode=$(document_mode "$game.exe")
+[ "$mode" = none ] || fail "the renamed release left the old program's document mode ($mode)"
+[ "$(document_mode G2.exe)" = 0x2af8 ] || fail "no document mode for G2.exe"
+uninstall_from 目录G
+[ "$(document_mode G2.exe)" = none ] || fail "the document mode for G2.exe is still there"
 echo "dist under Wine ($bits-bit): ok"

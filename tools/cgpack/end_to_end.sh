@@ -3,14 +3,19 @@
 # the package: a clean package passes, the same folder packed without
 # conversion (UTF-8 with its byte-order mark) passes too, read as UTF-8, and
 # a GBK document behind a byte-order mark trips over the mark, and dist
-# refuses it.
+# refuses it. The config folder itself, its cg.txt saved as UTF-16 and
+# litter beside it, packs to the same clean package; the README's sample
+# cg.txt, with pictures of the sizes it names, checks clean; preview lists
+# what check lists.
 set -euo pipefail
 cgpack=$1
 work=$2
+readme=$(cd "$(dirname "$0")/../.." && pwd)/README.md
 rm -rf "$work"
 mkdir -p "$work/pkg/config"
 
-python3 - "$work/pkg/config" <<'PY'
+# png.py FOLDER NAME:WIDTHxHEIGHT...
+cat > "$work/png.py" <<'PY'
 import struct, sys, zlib
 def png(path, width, height):
     def chunk(kind, data):
@@ -20,13 +25,13 @@ def png(path, width, height):
     data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
     data += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
     open(path, "wb").write(data)
-folder = sys.argv[1]
-png(folder + "/main1.png", 40, 30)
-png(folder + "/style.png", 100, 100)
-png(folder + "/logo.png", 8, 8)
-for state in "ndo":
-    png(folder + "/1_%s.png" % state, 10, 10)
+for spec in sys.argv[2:]:
+    name, size = spec.split(":")
+    width, height = size.split("x")
+    png(sys.argv[1] + "/" + name, int(width), int(height))
 PY
+python3 "$work/png.py" "$work/pkg/config" main1.png:40x30 style.png:100x100 logo.png:8x8 1_n.png:10x10 1_d.png:10x10 \
+  1_o.png:10x10
 
 # Saved by an editor that writes a byte-order mark.
 printf '\xef\xbb\xbf[global]\ngameheader=/game/\nlinkCount=2\ntitle=游戏客户端\npicCount=1\n'\
@@ -73,6 +78,48 @@ done
 grep -q '^config/cg.txt:[0-9]*: warning: the title with a server name ("游戏客户端双线1区", .*) does not fit its rectangle titleWidth x titleHeight = 0 x 0' "$work/preview.txt"
 grep -q '^config/cg.txt:18: warning: the page of \[link2\] at (0,0)-(300,200) reaches beyond config/main1.png (40 x 30)' "$work/preview.txt"
 grep -q '^0 error(s), 3 warning(s)$' "$work/preview.txt"
+
+# The config folder itself, as Notepad saves "Unicode", with an editor's
+# backup (holding the sign secret) and the system's litter beside it.
+cp -r "$work/pkg/config" "$work/flat"
+{ printf '\xff\xfe'; tail -c +4 "$work/pkg/config/cg.txt" | iconv -f UTF-8 -t UTF-16LE; } > "$work/flat/cg.txt"
+printf 'sign=secret\n' > "$work/flat/cg.txt.bak"
+printf 'x' > "$work/flat/.DS_Store"
+printf 'x' > "$work/flat/Thumbs.db"
+"$cgpack" build "$work/flat" -o "$work/flat.zip" 2> "$work/flat-err.txt" | tee "$work/flat-out.txt"
+cat "$work/flat-err.txt"
+grep -q 'the folder is the config folder itself (cg.txt at its top); its files are packed under config/' "$work/flat-out.txt"
+grep -q '^left out (system and editor litter): .DS_Store Thumbs.db cg.txt.bak$' "$work/flat-out.txt"
+grep -q 'saved as UTF-16 little-endian' "$work/flat-err.txt"
+"$cgpack" check "$work/flat.zip" | tee "$work/flat-check.txt"
+grep -q '^0 error(s), 0 warning(s)$' "$work/flat-check.txt"
+"$cgpack" show "$work/flat.zip" | grep -q '^title=游戏客户端$'
+
+# The README's sample cg.txt, as an operator copies it.
+mkdir -p "$work/sample/config"
+awk '/^### A sample `cg.txt`/ { found = 1 } found && /^```$/ && copying { exit } copying { print } found && /^```ini$/ { copying = 1 }' \
+  "$readme" > "$work/sample/config/cg.txt"
+grep -q '^\[gamebutton1\]' "$work/sample/config/cg.txt"
+python3 "$work/png.py" "$work/sample/config" main1.png:720x480 style.png:52x110 logo.png:24x24 2_n.png:30x30 \
+  2_d.png:30x30 2_o.png:30x30
+"$cgpack" build "$work/sample" -o "$work/sample.zip"
+"$cgpack" check "$work/sample.zip" | tee "$work/sample-check.txt"
+grep -q '^0 error(s), 0 warning(s)$' "$work/sample-check.txt"
+
+# One verdict: what check warns about, preview lists the same.
+cp -r "$work/pkg" "$work/pkg-colour"
+sed -i 's/^title=游戏客户端$/title=游戏客户端\ntitleColor=gold/' "$work/pkg-colour/config/cg.txt"
+"$cgpack" build "$work/pkg-colour" -o "$work/colour.zip"
+status=0
+"$cgpack" check "$work/colour.zip" > "$work/colour-check.txt" || status=$?
+cat "$work/colour-check.txt"
+[ "$status" -eq 1 ]
+finding=$(grep "titleColor" "$work/colour-check.txt")
+grep -q "colour 'titleColor' in \[global\] is 'gold' and reads as 0, black; a colour is a decimal number" <<<"$finding"
+status=0
+"$cgpack" preview "$work/colour.zip" -o "$work/colour-preview" > "$work/colour-preview.txt" || status=$?
+[ "$status" -eq 1 ]
+grep -qxF "$finding" "$work/colour-preview.txt"
 
 status=0
 "$cgpack" dist "$work/marked.zip" -o "$work/GameSetup.exe" --name 游戏 > "$work/dist.txt" 2>&1 || status=$?

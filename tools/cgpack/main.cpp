@@ -57,7 +57,7 @@ struct Options {
     bool workAreaGiven = false;
     int dpi = 96;
     std::string font, name, exe, icon;
-    std::string exeName = "GameClient.exe";
+    std::string exeName;  // none given: cgpack::DefaultExeName of the game's name
     std::string documentMode = "11000";
 };
 
@@ -128,6 +128,12 @@ int Build(const Options& options) {
         return 2;
     }
     const cgpack::BuiltPackage package = cgpack::BuildPackage(std::move(files), options.encoding);
+    if (!package.layout.empty()) std::cout << "read " << options.input << ": " << package.layout << "\n";
+    if (!package.leftOut.empty()) {
+        std::cout << "left out (system and editor litter):";
+        for (const std::string& name : package.leftOut) std::cout << " " << name;
+        std::cout << "\n";
+    }
     for (const std::string& note : package.notes) std::cerr << "cgpack: warning: " << note << "\n";
     if (!package.ok) {
         std::cerr << "cgpack: " << package.error << "\n";
@@ -265,7 +271,7 @@ int Dist(const Options& options) {
     }
     cgpack::DistInputs inputs{options.name, options.input, options.exe.empty() ? ShippedClient() : options.exe,
                               options.icon, options.output};
-    inputs.exeName = options.exeName;
+    inputs.exeName = options.exeName.empty() ? cgpack::DefaultExeName(options.name) : options.exeName;
     std::string problem = cgpack::NameProblem(inputs.name);
     if (problem.empty()) problem = cgpack::ExeNameProblem(inputs.exeName);
     if (problem.empty() && !cgpack::ParseDocumentMode(options.documentMode, inputs.documentMode)) {
