@@ -61,6 +61,15 @@ void ProcessSound::SetMuted(bool muted) noexcept {
     for (const Session& session : m_sessions) session.volume->SetMute(muted ? TRUE : FALSE, nullptr);
 }
 
+void ProcessSound::TakeOverAfterCrash(bool muted) noexcept {
+    m_muted = muted;
+    TakeDefaultSessions();
+    for (Session& session : m_sessions) {
+        session.original = FALSE;
+        session.volume->SetMute(muted ? TRUE : FALSE, nullptr);
+    }
+}
+
 std::optional<bool> ProcessSound::SessionMuted() noexcept {
     TakeDefaultSessions();
     if (m_sessions.empty()) return std::nullopt;

@@ -27,6 +27,10 @@ public:
     // when that changes, so that a process which never switches leaves its
     // session alone (a mute the player set in the system's mixer included).
     void SetMuted(bool muted) noexcept;
+    // For an instance that restarts a crashed one: the session still holds
+    // whatever that one set (the hot key's mute, say), for it could not give
+    // it back. Sets the player's choice and leaves the session heard at the end.
+    void TakeOverAfterCrash(bool muted) noexcept;
     // What the client asked for last.
     bool IsMuted() const noexcept { return m_muted; }
     // The session's own mute now, which the system's mixer may have changed

@@ -1,0 +1,183 @@
+#include "tools/cgpack/Symbolize.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "app/CrashReport.h"
+
+namespace cgpack {
+namespace {
+
+std::uint64_t Little(const std::vector<std::uint8_t>& bytes, std::size_t at, int size) {
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+    return value;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+std::string Hex(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%" PRIx64, value);
+    return text;
+}
+
+#ifdef _WIN32
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+FILE* OpenPipe(const std::string& command) { return ::_popen(command.c_str(), "r"); }
+int ClosePipe(FILE* pipe) { return ::_pclose(pipe); }
+#else
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+FILE* OpenPipe(const std::string& command) { return ::popen(command.c_str(), "r"); }
+int ClosePipe(FILE* pipe) { return ::pclose(pipe); }
+#endif
+
+}  // namespace
+
+ProgramImage ReadProgramImage(const std::vector<std::uint8_t>& head) {
+    ProgramImage image;
+    if (head.size() < 64 || head[0] != 'M' || head[1] != 'Z') return image;
+    const std::size_t pe = static_cast<std::size_t>(Little(head, 60, 4));
+    // Signature, file header (20 bytes), then the optional header's magic and fields.
+    if (pe > head.size() || head.size() - pe < 24 + 32 || head[pe] != 'P' || head[pe + 1] != 'E' ||
+        head[pe + 2] != 0 || head[pe + 3] != 0)
+        return image;
+    const std::size_t optional = pe + 24;
+    const std::uint64_t magic = Little(head, optional, 2);
+    if (magic == 0x20b) {
+        image.x64 = true;
+        image.imageBase = Little(head, optional + 24, 8);
+    } else if (magic == 0x10b) {
+        image.imageBase = Little(head, optional + 28, 4);
+    } else {
+        return image;
+    }
+    image.windows = true;
+    return image;
+}
+
+std::vector<std::vector<SourcePlace>> ParseAddr2Line(std::string_view output) {
+    std::vector<std::vector<SourcePlace>> places;
+    std::vector<std::string> lines;
+    while (!output.empty()) {
+        const std::size_t end = output.find('\n');
+        std::string line(output.substr(0, end));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        output = end == std::string_view::npos ? std::string_view() : output.substr(end + 1);
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("0x", 0) == 0) {
+            places.emplace_back();
+        } else if (!places.empty() && i + 1 < lines.size()) {
+            places.back().push_back({lines[i], lines[i + 1]});
+            ++i;
+        }
+    }
+    return places;
+}
+
+std::string SymbolizeReport(std::string_view report, const std::string& module, const ProgramImage& image,
+                            const Addr2Line& addr2line) {
+    const std::vector<app::ReportFrame> frames = app::ReadReportFrames(report);
+    std::vector<std::uint64_t> addresses;
+    for (const app::ReportFrame& frame : frames) {
+        if (!SameName(frame.location.module, module)) continue;
+        const std::uint64_t call = frame.number > 0 && frame.location.offset > 0 ? 1 : 0;
+        addresses.push_back(image.imageBase + frame.location.offset - call);
+    }
+    const std::vector<std::vector<SourcePlace>> places =
+        addresses.empty() ? std::vector<std::vector<SourcePlace>>() : addr2line(addresses);
+
+    std::string out;
+    std::size_t next = 0;
+    while (!report.empty()) {
+        const std::size_t end = report.find('\n');
+        const std::string_view line = report.substr(0, end == std::string_view::npos ? report.size() : end + 1);
+        report.remove_prefix(line.size());
+        out.append(line.data(), line.size());
+        if (out.empty() || out.back() != '\n') out += "\n";
+        const std::vector<app::ReportFrame> one = app::ReadReportFrames(line);
+        if (one.empty() || !SameName(one[0].location.module, module)) continue;
+        const std::size_t index = next++;
+        if (index >= places.size() || places[index].empty()) {
+            out += "        (no place known for " + Hex(addresses[index]) + ")\n";
+            continue;
+        }
+        for (std::size_t i = 0; i < places[index].size(); ++i) {
+            const SourcePlace& place = places[index][i];
+            out += std::string(i == 0 ? "        in " : "        inlined in ") + place.function + " at " + place.place +
+                   "\n";
+        }
+    }
+    return out;
+}
+
+int RunSymbolize(const std::string& reportPath, const std::string& programPath, std::string& output,
+                 std::string& error) {
+    std::ifstream reportFile(reportPath, std::ios::binary);
+    if (!reportFile) {
+        error = reportPath + ": cannot be read";
+        return 2;
+    }
+    const std::string report((std::istreambuf_iterator<char>(reportFile)), std::istreambuf_iterator<char>());
+    std::ifstream programFile(programPath, std::ios::binary);
+    std::vector<std::uint8_t> head(4096);
+    programFile.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(programFile ? head.size() : programFile.gcount()));
+    const ProgramImage image = ReadProgramImage(head);
+    if (!image.windows) {
+        error = programPath + ": not a Windows program";
+        return 2;
+    }
+    if (app::ReadReportFrames(report).empty()) {
+        error = reportPath + ": no frames (lines such as \"  #0 GameClient.exe+0x1a2b\"): not a crash report";
+        return 2;
+    }
+    std::string module = programPath;
+    const std::size_t slash = module.find_last_of("/\\");
+    if (slash != std::string::npos) module.erase(0, slash + 1);
+
+#ifdef _WIN32
+    const std::string tool = "addr2line";
+#else
+    const std::string tool = image.x64 ? "x86_64-w64-mingw32-addr2line" : "i686-w64-mingw32-addr2line";
+#endif
+    bool ran = true;
+    const Addr2Line addr2line = [&](const std::vector<std::uint64_t>& addresses) {
+        std::string command = tool + " -a -f -C -i -e " + Quoted(programPath);
+        for (const std::uint64_t address : addresses) command += " " + Hex(address);
+        std::string said;
+        FILE* pipe = OpenPipe(command);
+        if (pipe == nullptr) {
+            ran = false;
+            return std::vector<std::vector<SourcePlace>>();
+        }
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) said.append(buffer, got);
+        ran = ClosePipe(pipe) == 0;
+        return ParseAddr2Line(said);
+    };
+    output = SymbolizeReport(report, module, image, addr2line);
+    if (!ran) {
+        error = tool + " failed: the mingw toolchain's binutils are needed (Debian: binutils-mingw-w64)";
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace cgpack
