@@ -74,4 +74,14 @@ TEST(CgpackSymbolize, NamesTheProgramsFramesAndLeavesTheOthers) {
               std::string::npos);
 }
 
+TEST(CgpackSymbolize, TheSymbolTableNamesAFunctionWithoutLineTables) {
+    const std::string symbols =
+        "0000000140001000 T main\n0000000140002000 t config::ReadDecimal(char const*)\n"
+        "0000000140003000 D some_data\n0000000140002400 T Other(int, int)\n         U imported\n";
+    EXPECT_EQ(cgpack::NearestFunction(symbols, 0x140002010), "config::ReadDecimal(char const*)");
+    EXPECT_EQ(cgpack::NearestFunction(symbols, 0x140002400), "Other(int, int)");
+    EXPECT_EQ(cgpack::NearestFunction(symbols, 0x140003010), "Other(int, int)");
+    EXPECT_EQ(cgpack::NearestFunction(symbols, 0x140000fff), "");
+}
+
 }  // namespace

@@ -45,6 +45,21 @@ FILE* OpenPipe(const std::string& command) { return ::popen(command.c_str(), "r"
 int ClosePipe(FILE* pipe) { return ::pclose(pipe); }
 #endif
 
+// What `command` writes; false when it cannot run or fails.
+bool Run(const std::string& command, std::string& said) {
+    FILE* pipe = OpenPipe(command);
+    if (pipe == nullptr) return false;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) said.append(buffer, got);
+    return ClosePipe(pipe) == 0;
+}
+
+std::string Output(const std::string& command) {
+    std::string said;
+    return Run(command, said) ? said : std::string();
+}
+
 }  // namespace
 
 ProgramImage ReadProgramImage(const std::vector<std::uint8_t>& head) {
@@ -88,6 +103,33 @@ std::vector<std::vector<SourcePlace>> ParseAddr2Line(std::string_view output) {
         }
     }
     return places;
+}
+
+std::string NearestFunction(std::string_view nmOutput, std::uint64_t address) {
+    std::uint64_t best = 0;
+    std::string name;
+    while (!nmOutput.empty()) {
+        const std::size_t end = nmOutput.find('\n');
+        const std::string_view line = nmOutput.substr(0, end);
+        nmOutput = end == std::string_view::npos ? std::string_view() : nmOutput.substr(end + 1);
+        // "0000000140001000 T name with spaces"
+        const std::size_t space = line.find(' ');
+        if (space == std::string_view::npos || space + 3 > line.size() || line[space + 2] != ' ') continue;
+        const char type = line[space + 1];
+        if (type != 'T' && type != 't') continue;
+        std::uint64_t value = 0;
+        bool ok = space > 0;
+        for (const char c : line.substr(0, space)) {
+            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            ok = ok && digit >= 0;
+            value = value << 4 | static_cast<std::uint64_t>(digit < 0 ? 0 : digit);
+        }
+        if (ok && value <= address && value >= best) {
+            best = value;
+            name = std::string(line.substr(space + 3));
+        }
+    }
+    return name;
 }
 
 std::string SymbolizeReport(std::string_view report, const std::string& module, const ProgramImage& image,
@@ -152,25 +194,28 @@ int RunSymbolize(const std::string& reportPath, const std::string& programPath, 
     if (slash != std::string::npos) module.erase(0, slash + 1);
 
 #ifdef _WIN32
-    const std::string tool = "addr2line";
+    const std::string prefix;
 #else
-    const std::string tool = image.x64 ? "x86_64-w64-mingw32-addr2line" : "i686-w64-mingw32-addr2line";
+    const std::string prefix = image.x64 ? "x86_64-w64-mingw32-" : "i686-w64-mingw32-";
 #endif
+    const std::string tool = prefix + "addr2line";
+    const std::string nm = prefix + "nm";
     bool ran = true;
     const Addr2Line addr2line = [&](const std::vector<std::uint64_t>& addresses) {
         std::string command = tool + " -a -f -C -i -e " + Quoted(programPath);
         for (const std::uint64_t address : addresses) command += " " + Hex(address);
         std::string said;
-        FILE* pipe = OpenPipe(command);
-        if (pipe == nullptr) {
-            ran = false;
-            return std::vector<std::vector<SourcePlace>>();
+        ran = Run(command, said);
+        std::vector<std::vector<SourcePlace>> places = ParseAddr2Line(said);
+        // Without line tables addr2line knows no function: the symbol table does.
+        std::string symbols;
+        for (std::size_t i = 0; i < places.size() && i < addresses.size(); ++i) {
+            if (places[i].empty() || places[i][0].function != "??") continue;
+            if (symbols.empty()) symbols = Output(nm + " -C " + Quoted(programPath));
+            const std::string name = NearestFunction(symbols, addresses[i]);
+            if (!name.empty()) places[i][0].function = name;
         }
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) said.append(buffer, got);
-        ran = ClosePipe(pipe) == 0;
-        return ParseAddr2Line(said);
+        return places;
     };
     output = SymbolizeReport(report, module, image, addr2line);
     if (!ran) {

@@ -29,6 +29,10 @@ using Addr2Line = std::function<std::vector<std::vector<SourcePlace>>(const std:
 // Reads the output of "addr2line -a -f -C -i": one list per address asked.
 std::vector<std::vector<SourcePlace>> ParseAddr2Line(std::string_view output);
 
+// The function a symbol table ("nm -C" output) places at `address`: the
+// nearest code symbol at or below it; empty when none is.
+std::string NearestFunction(std::string_view nmOutput, std::uint64_t address);
+
 // The report's frame lines in `module` (the program's file name, without
 // regard to case) followed by their places; other lines as they are. A
 // frame below the first is a return address: its call is one byte before.
