@@ -186,18 +186,27 @@ struct CrashFolder {
     std::wstring Path() const { return appData.Path() + L"\\Crash_Game\\Crashes"; }
 };
 
+// A jump to an address where nothing is mapped: an access violation, which
+// qemu-i386 (the 32-bit lane's emulator) reports as an illegal instruction.
+constexpr DWORD kJumpedNowhere = EXCEPTION_ACCESS_VIOLATION;
+
+bool SameFault(DWORD expected, DWORD code) {
+    return code == expected || (expected == kJumpedNowhere && code == EXCEPTION_ILLEGAL_INSTRUCTION);
+}
+
 // Checks the newest report: one readable dump with `code` and its text.
-void ExpectReport(const CrashFolder& crashes, std::size_t reports, DWORD code, std::string* dump = nullptr) {
+void ExpectReport(const CrashFolder& crashes, std::size_t reports, DWORD expected, std::string* dump = nullptr) {
     const std::vector<std::wstring> dumps = FilesIn(crashes.Path(), L"crash-*.dmp");
     const std::vector<std::wstring> texts = FilesIn(crashes.Path(), L"crash-*.txt");
     ASSERT_EQ(dumps.size(), reports);
     ASSERT_EQ(texts.size(), reports);
     const std::string bytes = ReadAll(crashes.Path() + L"\\" + dumps.back());
-    EXPECT_EQ(ExceptionCodeOf(bytes), code);
+    const DWORD code = ExceptionCodeOf(bytes);
+    EXPECT_TRUE(SameFault(expected, code)) << std::hex << code;
     const std::string text = ReadAll(crashes.Path() + L"\\" + texts.back());
-    char expected[32];
-    std::snprintf(expected, sizeof expected, "exception: 0x%08lX", static_cast<unsigned long>(code));
-    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    char named[32];
+    std::snprintf(named, sizeof named, "exception: 0x%08lX", static_cast<unsigned long>(code));
+    EXPECT_NE(text.find(named), std::string::npos) << text;
     EXPECT_NE(text.find("version: 2.5"), std::string::npos) << text;
     EXPECT_NE(text.find("  #0 "), std::string::npos) << text;
     if (dump != nullptr) *dump = bytes;
@@ -223,7 +232,7 @@ TEST(ClientCrash, AFaultLeavesADumpAndARestartAndACrashRightAfterTheRestartDoesN
     EXPECT_NE(box.text.find(L"是否重新启动游戏"), std::wstring::npos);
     EXPECT_NE(box.text.find(crashes.Path()), std::wstring::npos);
     EXPECT_EQ(::WaitForSingleObject(first.process, 20000), WAIT_OBJECT_0);
-    ExpectReport(crashes, 1, EXCEPTION_ACCESS_VIOLATION);
+    ExpectReport(crashes, 1, kJumpedNowhere);
 
     // The fresh client, crashing again within the minute.
     const Client second = WaitForClient(first.pid, 30000);
@@ -235,7 +244,7 @@ TEST(ClientCrash, AFaultLeavesADumpAndARestartAndACrashRightAfterTheRestartDoesN
     EXPECT_NE(box.text.find(crashes.Path()), std::wstring::npos);
     EXPECT_EQ(box.text.find(L"是否"), std::wstring::npos);
     EXPECT_EQ(::WaitForSingleObject(second.process, 20000), WAIT_OBJECT_0);
-    ExpectReport(crashes, 2, EXCEPTION_ACCESS_VIOLATION);
+    ExpectReport(crashes, 2, kJumpedNowhere);
     ::Sleep(1000);
     EXPECT_EQ(WaitForClient(second.pid, 0).window, nullptr);
 }
@@ -305,7 +314,7 @@ TEST(ClientCrash, TheReportIsSentOnlyAfterThePlayersYes) {
     EXPECT_NE(box.text.find(L"已发送"), std::wstring::npos) << std::string(box.text.begin(), box.text.end());
     EXPECT_EQ(::WaitForSingleObject(second.process, 20000), WAIT_OBJECT_0);
     std::string dump;
-    ExpectReport(crashes, 2, EXCEPTION_ACCESS_VIOLATION, &dump);
+    ExpectReport(crashes, 2, kJumpedNowhere, &dump);
 
     const std::vector<ReceivedRequest> requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
