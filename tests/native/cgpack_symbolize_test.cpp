@@ -69,6 +69,12 @@ TEST(CgpackSymbolize, NamesTheProgramsFramesAndLeavesTheOthers) {
     const cgpack::Addr2Line silent = [](const std::vector<std::uint64_t>&) {
         return std::vector<std::vector<SourcePlace>>();
     };
+    // A 32-bit program's names come from addr2line without their leading underscore.
+    const std::vector<std::vector<SourcePlace>> named =
+        cgpack::ParseAddr2Line("0x00401000\nZN6config11ReadDecimalEPKc\n/src/a.cpp:1\n0x00401001\nWinMain\n??:0\n");
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0][0].function, "config::ReadDecimal(char const*)");
+    EXPECT_EQ(named[1][0].function, "WinMain");
     EXPECT_NE(cgpack::SymbolizeReport(report, "GameClient.exe", {true, false, 0x400000}, silent)
                   .find("(no place known for 0x401000)"),
               std::string::npos);

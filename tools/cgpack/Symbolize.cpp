@@ -1,7 +1,10 @@
 #include "tools/cgpack/Symbolize.h"
 
+#include <cxxabi.h>
+
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -44,6 +47,20 @@ std::string Quoted(const std::string& text) {
 FILE* OpenPipe(const std::string& command) { return ::popen(command.c_str(), "r"); }
 int ClosePipe(FILE* pipe) { return ::pclose(pipe); }
 #endif
+
+// A C++ name the toolchain's addr2line left mangled: for 32-bit programs it
+// takes the leading underscore of every symbol for the target's own prefix
+// and drops it before demangling, which then fails.
+std::string Demangled(const std::string& name) {
+    if (name.rfind("ZN", 0) != 0 && name.rfind("_Z", 0) != 0) return name;
+    const std::string mangled = name[0] == '_' ? name : "_" + name;
+    int status = 0;
+    char* plain = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
+    if (plain == nullptr) return name;
+    const std::string result = plain;
+    std::free(plain);
+    return status == 0 ? result : name;
+}
 
 // What `command` writes; false when it cannot run or fails.
 bool Run(const std::string& command, std::string& said) {
@@ -98,7 +115,7 @@ std::vector<std::vector<SourcePlace>> ParseAddr2Line(std::string_view output) {
         if (lines[i].rfind("0x", 0) == 0) {
             places.emplace_back();
         } else if (!places.empty() && i + 1 < lines.size()) {
-            places.back().push_back({lines[i], lines[i + 1]});
+            places.back().push_back({Demangled(lines[i]), lines[i + 1]});
             ++i;
         }
     }
