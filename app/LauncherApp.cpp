@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/CrashGuard.h"
 #include "app/LaunchDecision.h"
 #include "app/resource.h"
 #include "framework/Text.h"
@@ -25,6 +26,15 @@ std::vector<std::u16string> Arguments() {
     return args;
 }
 
+void RemoveTrayIcon() noexcept { game::RemoveShownTrayIcon(); }
+
+// The game window's own record of the player's choice; before it, the
+// choice this process was started with.
+bool PlayerSoundOff() noexcept {
+    const CGameDialog* window = GetApp().GetGameWindow();
+    return window != nullptr ? window->Sound().PlayerMuted() : GetApp().SoundOffHandedOver();
+}
+
 }  // namespace
 
 LauncherApp& GetApp() noexcept { return theApp; }
@@ -34,13 +44,21 @@ LauncherApp::~LauncherApp() = default;
 
 bool LauncherApp::InitInstance() {
     // Taken out of the environment before anything can inherit it.
-    const bool soundOffHandedOver = game::TakeHandedOverSoundOff();
+    m_soundOffHandedOver = game::TakeHandedOverSoundOff();
+    app::CrashHooks hooks;
+    hooks.removeTrayIcon = &RemoveTrayIcon;
+    hooks.playerSoundOff = &PlayerSoundOff;
+    const bool afterCrash = game::TakeHandedOverCrashRestart();
+    app::InstallCrashGuard(hooks, afterCrash);
     ::InitCommonControls();
     WinApp::InitInstance();
     if (!StartPlatform() || !ReadConfiguration()) return false;
+    const config::GlobalSettings& global = m_config.Global();
+    app::SetCrashPackage({global.title, global.version, global.crashUrl});
     // Heard unless the instance that started this one was silenced: a mute
-    // the system kept from an earlier run is never inherited.
-    m_sound.SetMuted(soundOffHandedOver);
+    // the system kept from an earlier run, or left by a crashed one, is
+    // never inherited.
+    m_sound.SetMuted(m_soundOffHandedOver);
 
     const app::LaunchChoice choice = app::ChooseLaunch(m_config.Global().firstUrl, Arguments());
     if (choice.mode == app::LaunchMode::GameWindow) {

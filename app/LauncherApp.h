@@ -30,6 +30,8 @@ public:
     config::ConfigStore& GetConfig() noexcept { return m_config; }
     CGameDialog* GetGameWindow() const noexcept { return m_pGameWindow; }
     void SetGameUrl(const std::u16string& url) { m_chosenUrl = url; }
+    // Whether the instance that started this one handed over silenced sound.
+    bool SoundOffHandedOver() const noexcept { return m_soundOffHandedOver; }
 
 private:
     bool StartPlatform();
@@ -39,6 +41,7 @@ private:
 
     framework::SocketSession m_sockets;
     bool m_oleStarted = false;
+    bool m_soundOffHandedOver = false;
     ULONG_PTR m_gdiplusToken = 0;
     config::ConfigStore m_config;
     // The player's sound choice lasts for the process, launcher included.

@@ -2,6 +2,7 @@
 # on every platform; GC_WIN_SOURCES are the Windows side. app/LauncherApp.cpp
 # and framework/WinMain.cpp belong to GameClient.exe alone.
 set(GC_CORE_SOURCES
+  app/CrashReport.cpp
   app/LaunchDecision.cpp
   framework/MonitorChoice.cpp
   config/LauncherConfig.cpp
@@ -31,6 +32,7 @@ else()
 endif()
 
 set(GC_WIN_SOURCES
+  app/CrashGuard.cpp
   chat/GmChatWnd.cpp
   config/ConfigStore.cpp
   framework/ActiveX.cpp

@@ -7,6 +7,7 @@ add_library(cgpack_lib STATIC
   tools/cgpack/PngInfo.cpp
   tools/cgpack/SettingsDump.cpp
   tools/cgpack/SettingsSchema.cpp
+  tools/cgpack/Symbolize.cpp
   tools/cgpack/TextCodec.cpp
   tools/cgpack/ValueCheck.cpp
   tools/cgpack/ZipWriter.cpp

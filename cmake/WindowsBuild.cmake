@@ -22,15 +22,28 @@ set(GC_RC ${CMAKE_CURRENT_SOURCE_DIR}/app/GameClient.rc)
 set_source_files_properties(${GC_RC} PROPERTIES
   OBJECT_DEPENDS "${GC_GENERATED}/GameClient.ico;${CMAKE_CURRENT_SOURCE_DIR}/app/GameClient.manifest;${CMAKE_CURRENT_SOURCE_DIR}/app/resource.h")
 
-add_executable(GameClient WIN32
-  app/LauncherApp.cpp
-  framework/WinMain.cpp
-  ${GC_RC}
-  ${GC_GENERATED}/GameClient.ico)
-target_include_directories(GameClient PRIVATE ${GC_GENERATED} ${CMAKE_CURRENT_SOURCE_DIR}/app)
+add_library(gc_client_main OBJECT app/LauncherApp.cpp framework/WinMain.cpp ${GC_RC} ${GC_GENERATED}/GameClient.ico)
+target_include_directories(gc_client_main PRIVATE ${GC_GENERATED} ${CMAKE_CURRENT_SOURCE_DIR}/app)
+target_link_libraries(gc_client_main PRIVATE gc_win)
+gc_strict(gc_client_main)
+add_executable(GameClient WIN32 $<TARGET_OBJECTS:gc_client_main>)
 target_link_libraries(GameClient PRIVATE gc_win)
 target_link_options(GameClient PRIVATE -municode ${GC_STATIC_RUNTIME})
-gc_strict(GameClient)
+if(GC_SHIPPED)
+  # Line tables of the client's own code (-g1, which changes no code): what
+  # turns the module+offset lines of a player's crash report into functions,
+  # files and lines (cgpack symbolize).
+  foreach(target gc_core gc_win gc_client_main)
+    target_compile_options(${target} PRIVATE -g1)
+  endforeach()
+  # The same program with its symbols and line tables, for reading crash
+  # reports (cgpack symbolize); never shipped.
+  add_executable(GameClientUnstripped WIN32 $<TARGET_OBJECTS:gc_client_main>)
+  target_link_libraries(GameClientUnstripped PRIVATE gc_win)
+  target_link_options(GameClientUnstripped PRIVATE -municode ${GC_STATIC_RUNTIME})
+  set_target_properties(GameClientUnstripped PROPERTIES GC_KEEP_SYMBOLS ON OUTPUT_NAME GameClient
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/unstripped)
+endif()
 
 # GoogleTest from Debian's sources, built with this toolchain.
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
@@ -106,6 +119,24 @@ if(GC_WINDOWS_TESTS)
       COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/packages/zip_tools.py --work ${CMAKE_CURRENT_BINARY_DIR}/zip_tools
               --client-tests $<TARGET_FILE:win_tests> --runner ${CMAKE_CROSSCOMPILING_EMULATOR})
     set_tests_properties(zip_tools_client PROPERTIES TIMEOUT 600)
+  endif()
+  # A player's crash report turned into functions and files by cgpack
+  # symbolize with the unstripped program (the operators' cgpack of
+  # build/release, which scripts/build makes).
+  if(GC_CLIENT_UNDER_TEST)
+    get_filename_component(client_folder "${GC_CLIENT_UNDER_TEST}" DIRECTORY)
+    set(symbolize_client "${GC_CLIENT_UNDER_TEST}")
+    set(symbolize_program "${client_folder}/unstripped/GameClient.exe")
+  else()
+    set(symbolize_client "$<TARGET_FILE:GameClient>")
+    set(symbolize_program "$<TARGET_FILE:GameClient>")
+  endif()
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    add_test(NAME crash_symbolize
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/win/crash_symbolize.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+              $<TARGET_FILE:win_tests> ${symbolize_client} ${symbolize_program}
+              ${CMAKE_CURRENT_SOURCE_DIR}/build/release/cgpack)
+    set_tests_properties(crash_symbolize PROPERTIES TIMEOUT 300)
   endif()
   # The sound switch again, where Wine has a playback device: a PulseAudio
   # server of the test's own with a null sink, reached through Wine's winepulse.

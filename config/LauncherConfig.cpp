@@ -105,6 +105,7 @@ bool ParseSettings(const SettingsDocument& document, LauncherConfig& config) {
     r.Text(g.exeUrl, "exeUrl", 128);
     r.Text(g.server, "server", 64);
     r.Text(g.version, "version", 64);
+    r.Text(g.crashUrl, "crashUrl", 256);
     g.port = r.Int("port", 80);
     const int menuCount = r.Int("menuCount");
     g.logx = r.Int("logx");

@@ -50,6 +50,8 @@ struct GlobalSettings {
     int port;
     std::u16string server;
     std::u16string version;
+    // Where crash reports go, with the player's yes; empty: they stay on the machine.
+    std::u16string crashUrl;
     std::u16string closeMsg;
     // Hosts of the QQ login pages that the launcher lets through although
     // their addresses carry the game header.

@@ -128,7 +128,21 @@ struct HttpSession::SentRequest {
     }
 };
 
-HttpResponse HttpSession::Get(const std::string& url) const {
+// What goes out besides the address.
+struct HttpSession::Outgoing {
+    const char* verb;
+    const std::string* headers;
+    const std::string* body;
+    bool followRedirects;
+};
+
+HttpResponse HttpSession::Get(const std::string& url) const { return Request(Outgoing{"GET", nullptr, nullptr, true}, url); }
+
+HttpResponse HttpSession::Post(const std::string& url, const std::string& headers, const std::string& body) const {
+    return Request(Outgoing{"POST", &headers, &body, false}, url);
+}
+
+HttpResponse HttpSession::Request(const Outgoing& outgoing, const std::string& url) const {
     if (!m_internet) return Failed(HttpFailure::Open, ::GetLastError());
 
     // Redirects are followed here rather than by WinINet: some WinINets
@@ -141,7 +155,7 @@ HttpResponse HttpSession::Get(const std::string& url) const {
     HttpResponse response;
     for (unsigned hops = 0;; ++hops) {
         sent.Close();
-        const DWORD error = Send(address, sent);
+        const DWORD error = Send(outgoing, address, sent);
         if (error != 0) return Failed(HttpFailure::Open, error);
 
         response = HttpResponse();
@@ -159,6 +173,7 @@ HttpResponse HttpSession::Get(const std::string& url) const {
         if (response.status == 0) return Failed(HttpFailure::Open, ERROR_HTTP_INVALID_SERVER_RESPONSE);
 
         if (Cancelled()) return Cancellation();
+        if (!outgoing.followRedirects) break;
         const std::string next = RedirectTarget(sent.request.Get(), response.status, address);
         if (next.empty()) break;
         if (hops == kMaxRedirects) return Failed(HttpFailure::Open, ERROR_HTTP_REDIRECT_FAILED);
@@ -195,7 +210,7 @@ HttpResponse HttpSession::Get(const std::string& url) const {
     return response;
 }
 
-DWORD HttpSession::Send(const std::string& address, SentRequest& sent) const {
+DWORD HttpSession::Send(const Outgoing& outgoing, const std::string& address, SentRequest& sent) const {
     const std::string url = AddressForWinInet(address);
     // Lengths of 1 and no buffers: the parts come back as pointers into `url`.
     URL_COMPONENTSA parts{};
@@ -224,7 +239,7 @@ DWORD HttpSession::Send(const std::string& address, SentRequest& sent) const {
                   INTERNET_FLAG_NO_AUTO_REDIRECT;
     if (parts.nScheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
     const HINTERNET request =
-        ::HttpOpenRequestA(sent.connection.Get(), "GET", target.c_str(), nullptr, nullptr, nullptr, flags, 1);
+        ::HttpOpenRequestA(sent.connection.Get(), outgoing.verb, target.c_str(), nullptr, nullptr, nullptr, flags, 1);
     if (request == nullptr) return LastErrorOr(ERROR_INTERNET_CANNOT_CONNECT);
     // Set up before an abort can reach it: from Watch on, the handle may be
     // closed by another thread at any moment.
@@ -234,7 +249,12 @@ DWORD HttpSession::Send(const std::string& address, SentRequest& sent) const {
         return ERROR_INTERNET_OPERATION_CANCELLED;
     }
     sent.request.Reset(request);
-    if (!::HttpSendRequestA(sent.request.Get(), nullptr, 0, nullptr, 0))
+    const std::string* headers = outgoing.headers;
+    const std::string* body = outgoing.body;
+    if (!::HttpSendRequestA(sent.request.Get(), headers != nullptr ? headers->c_str() : nullptr,
+                            headers != nullptr ? static_cast<DWORD>(headers->size()) : 0,
+                            body != nullptr ? const_cast<char*>(body->data()) : nullptr,
+                            body != nullptr ? static_cast<DWORD>(body->size()) : 0))
         return LastErrorOr(ERROR_INTERNET_CANNOT_CONNECT);
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// HTTP GET through WinINet for the client's few small lookups. They run on
+// HTTP through WinINet for the client's few small lookups and its crash
+// reports. They run on
 // threads of their own that a closing window must not wait for long, so
 // every wait and the body are bounded, and a request can be ended at once
 // from another thread.
@@ -89,14 +90,20 @@ public:
     // kMaxRedirects redirects are followed; one more fails.
     HttpResponse Get(const std::string& url) const;
 
+    // One POST of `body` with `headers` (each line ending in "\r\n"); a
+    // redirect is not followed but answered as it came.
+    HttpResponse Post(const std::string& url, const std::string& headers, const std::string& body) const;
+
     static constexpr unsigned kMaxRedirects = 10;
 
 private:
     struct SentRequest;
     // Whether an abort has ended this session's requests.
     bool Cancelled() const noexcept;
+    struct Outgoing;
+    HttpResponse Request(const Outgoing& outgoing, const std::string& url) const;
     // Opens a connection and sends the request; the system error, or 0.
-    DWORD Send(const std::string& url, SentRequest& sent) const;
+    DWORD Send(const Outgoing& outgoing, const std::string& url, SentRequest& sent) const;
 
     HttpLimits m_limits;
     HttpAbort* m_abort;

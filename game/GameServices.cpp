@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <wininet.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,14 @@
 #include "game/SoundRules.h"
 
 namespace game {
+namespace {
+
+// The window of the icon shown now: all the shell needs to remove it.
+std::atomic<HWND> g_shownTrayOwner{nullptr};
+
+constexpr wchar_t kCrashRestartVariable[] = L"GAMECLIENT_CRASH_RESTART";
+
+}  // namespace
 
 TrayIcon::~TrayIcon() { Remove(); }
 
@@ -29,13 +38,26 @@ bool TrayIcon::Add(HWND owner, HICON icon, std::u16string_view tip) noexcept {
     for (std::size_t i = 0; i < units; ++i) m_data.szTip[i] = static_cast<wchar_t>(tip[i]);
     m_data.szTip[units] = L'\0';
     m_shown = ::Shell_NotifyIconW(NIM_ADD, &m_data) != FALSE;
+    if (m_shown) g_shownTrayOwner.store(owner);
     return m_shown;
 }
 
 void TrayIcon::Remove() noexcept {
     if (!m_shown) return;
+    HWND owner = m_data.hWnd;
+    g_shownTrayOwner.compare_exchange_strong(owner, nullptr);
     ::Shell_NotifyIconW(NIM_DELETE, &m_data);
     m_shown = false;
+}
+
+void RemoveShownTrayIcon() noexcept {
+    const HWND owner = g_shownTrayOwner.exchange(nullptr);
+    if (owner == nullptr) return;
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = owner;
+    data.uID = kTrayIconId;
+    ::Shell_NotifyIconW(NIM_DELETE, &data);
 }
 
 bool BlinkTimer::Start(HWND target, UINT message, UINT periodMs) noexcept {
@@ -106,7 +128,7 @@ std::wstring ProgramPath() {
 
 }  // namespace
 
-bool RelaunchSelf(bool soundOff) noexcept {
+bool RelaunchSelf(bool soundOff, bool afterCrash) noexcept {
     try {
         const std::wstring path = ProgramPath();
         if (path.empty()) return false;
@@ -117,9 +139,11 @@ bool RelaunchSelf(bool soundOff) noexcept {
         // The new process inherits this one's environment: set for the
         // moment it is made, the variable goes to it and to nothing else.
         if (soundOff) ::SetEnvironmentVariableW(kSoundOffVariable, kSoundOffValue);
+        if (afterCrash) ::SetEnvironmentVariableW(kCrashRestartVariable, L"1");
         const BOOL started = ::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                               nullptr, &startup, &process);
         if (soundOff) ::SetEnvironmentVariableW(kSoundOffVariable, nullptr);
+        if (afterCrash) ::SetEnvironmentVariableW(kCrashRestartVariable, nullptr);
         if (!started) return false;
         ::CloseHandle(process.hThread);
         ::CloseHandle(process.hProcess);
@@ -127,6 +151,14 @@ bool RelaunchSelf(bool soundOff) noexcept {
     } catch (...) {
         return false;
     }
+}
+
+bool TakeHandedOverCrashRestart() noexcept {
+    wchar_t value[4] = L"";
+    const DWORD length = ::GetEnvironmentVariableW(kCrashRestartVariable, value, 4);
+    if (length == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
+    ::SetEnvironmentVariableW(kCrashRestartVariable, nullptr);
+    return length == 1 && value[0] == L'1';
 }
 
 bool TakeHandedOverSoundOff() noexcept {

@@ -61,9 +61,18 @@ private:
 // Answers how many entries were deleted.
 int ClearUrlCache() noexcept;
 
+// Takes the game's icon out of the notification area, if one is shown;
+// from any thread, for a process that ends without its windows' help.
+void RemoveShownTrayIcon() noexcept;
+
 // Starts the running program again, without arguments; does not wait.
-// `soundOff` hands the player's silenced sound to the new instance.
-bool RelaunchSelf(bool soundOff = false) noexcept;
+// `soundOff` hands the player's silenced sound to the new instance,
+// `afterCrash` tells it that it restarts a crashed one.
+bool RelaunchSelf(bool soundOff = false, bool afterCrash = false) noexcept;
+
+// Whether this instance restarts a crashed one; read once at start-up, like
+// the sound below.
+bool TakeHandedOverCrashRestart() noexcept;
 
 // Whether the instance that started this one handed over silenced sound.
 // Read once at start-up: the variable is removed from this process's

@@ -12,9 +12,20 @@ Lookups (urlplatform = http://127.0.0.1:PORT/platform/):
   /platform/?platform=P&gkey=G&skey=S&type=2&sign=MD5   GM chat page address
   /platform/N                                           name of server N
 where MD5 is the lowercase hex digest of P + G + S + type + "#" + key.
+
+Crash reports (crashUrl = http://127.0.0.1:PORT/crash): a POST of
+multipart/form-data, gzip-compressed or not, with the minidump in the field
+upload_file_minidump and the fields prod and ver, as crash services take
+them from minidump clients. The last ones are kept (GET /crash lists them;
+--crash-dir also writes each dump there).
 """
 import argparse
+import collections
+import email.parser
+import email.policy
+import gzip
 import hashlib
+import io
 import html
 import http.server
 import json
@@ -33,6 +44,12 @@ GM_NAME = "客服小龙女"
 # Server number -> name. The client appends the name to its title as it is.
 SERVERS = {"1": "·青龙殿·", "2": "·白虎堂·", "3": "·朱雀台·", "4": "·玄武门·"}
 SERVER_STATE = {"1": "推荐", "2": "火爆", "3": "新服", "4": "维护中"}
+
+CRASH_PATH = "/crash"
+# Reports kept in memory, and the largest request taken (the client sends at most 2 MB).
+KEPT_CRASHES = 10
+MAX_CRASH_REQUEST = 4 << 20
+MAX_CRASH_BODY = 64 << 20
 
 # Reply codes of the signed lookups ("errno" is a JSON string; "0" is success).
 OK, BAD_SIGN, MISSING, BAD_TYPE = "0", "1001", "1002", "1003"
@@ -269,6 +286,36 @@ def index_page(base_url):
 
 # ---------------------------------------------------------------- HTTP
 
+def read_crash_report(headers, raw):
+    """The fields of a crash report upload: {"prod", "ver", "dump"}, or a
+    text saying why it is none."""
+    if headers.get("Content-Encoding", "").strip().lower() == "gzip":
+        try:
+            with gzip.GzipFile(fileobj=io.BytesIO(raw)) as unzipped:
+                raw = unzipped.read(MAX_CRASH_BODY + 1)
+        except (OSError, EOFError):
+            return "the gzip encoding is broken"
+        if len(raw) > MAX_CRASH_BODY:
+            return "larger than %d bytes unpacked" % MAX_CRASH_BODY
+    content_type = headers.get("Content-Type", "")
+    if not content_type.lower().startswith("multipart/form-data"):
+        return "not multipart/form-data"
+    message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(
+        b"Content-Type: " + content_type.encode("latin-1") + b"\r\n\r\n" + raw)
+    fields = {}
+    for part in message.iter_parts():
+        name = part.get_param("name", header="content-disposition")
+        if name:
+            fields[name] = part.get_payload(decode=True) or b""
+    if "upload_file_minidump" not in fields:
+        return "no upload_file_minidump field"
+    dump = fields["upload_file_minidump"]
+    if not dump.startswith(b"MDMP"):
+        return "upload_file_minidump is no minidump"
+    return {"prod": fields.get("prod", b"").decode("utf-8", "replace"),
+            "ver": fields.get("ver", b"").decode("utf-8", "replace"), "dump": dump}
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     server_version = "HlcsDemoPlatform/1.0"
 
@@ -310,6 +357,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_HEAD(self):
         self.do_GET()
+
+    def do_POST(self):
+        path = self.path.partition("?")[0]
+        if path != CRASH_PATH:
+            self.send(404, "not found\n", "text/plain; charset=utf-8")
+            self.note(404, "not found")
+            return
+        try:
+            length = int(self.headers.get("Content-Length", ""))
+        except ValueError:
+            length = -1
+        if length < 0 or length > MAX_CRASH_REQUEST:
+            self.send(413, "a report of at most %d bytes, with its length\n" % MAX_CRASH_REQUEST,
+                      "text/plain; charset=utf-8")
+            self.note(413, "crash report refused: length %d" % length)
+            self.close_connection = True
+            return
+        report = read_crash_report(self.headers, self.rfile.read(length))
+        if isinstance(report, str):
+            self.send(400, report + "\n", "text/plain; charset=utf-8")
+            self.note(400, "crash report refused: " + report)
+            return
+        number = self.server.keep_crash(report)
+        self.send(200, "CrashID=demo-%d\n" % number, "text/plain; charset=utf-8")
+        self.note(200, "crash report %d: %s %s, minidump of %d bytes" % (number, report["prod"], report["ver"],
+                                                                         len(report["dump"])))
 
     def do_GET(self):
         platform = self.server.platform
@@ -364,6 +437,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/site/version.txt":
             self.send(200, "1.0.0\n", "text/plain; charset=utf-8")
             self.note(200, "version")
+        elif path == CRASH_PATH:
+            listed = "".join("%d %s %s %d\n" % (n, r["prod"], r["ver"], len(r["dump"]))
+                             for n, r in self.server.crash_list())
+            self.send(200, listed, "text/plain; charset=utf-8")
         elif path == "/health":
             self.send(200, "ok\n", "text/plain; charset=utf-8")
         elif path in ("/", "/index.html"):
@@ -382,6 +459,23 @@ class Service(http.server.ThreadingHTTPServer):
         self.platform = Platform(sign_key, self.base_url)
         self.log_streams = [log_stream or sys.stderr]
         self.log_lock = threading.Lock()
+        self.crashes = collections.deque(maxlen=KEPT_CRASHES)
+        self.crash_count = 0
+        self.crash_dir = None
+
+    def keep_crash(self, report):
+        with self.log_lock:
+            self.crash_count += 1
+            self.crashes.append((self.crash_count, report))
+            number = self.crash_count
+        if self.crash_dir:
+            with open(os.path.join(self.crash_dir, "crash-%d.dmp" % number), "wb") as out:
+                out.write(report["dump"])
+        return number
+
+    def crash_list(self):
+        with self.log_lock:
+            return list(self.crashes)
 
     def log(self, line):
         line = "%s %s\n" % (time.strftime("%H:%M:%S"), line)
@@ -397,6 +491,7 @@ def main():
     parser.add_argument("--sign-key", default=os.environ.get("GC_DEMO_SIGN_KEY", DEFAULT_SIGN_KEY),
                         help="the sign key (default: the demo package's)")
     parser.add_argument("--log", help="also append the log to this file")
+    parser.add_argument("--crash-dir", help="also write each crash report's minidump into this folder")
     args = parser.parse_args()
     sys.stderr.reconfigure(errors="backslashreplace")
     # Ended by the demo script with SIGTERM: leave through the finally below.
@@ -406,6 +501,7 @@ def main():
     except OSError as e:
         print("demo_service: cannot listen on 127.0.0.1:%d: %s" % (args.port, e.strerror), file=sys.stderr)
         return 1
+    service.crash_dir = args.crash_dir
     if args.log:
         service.log_streams.append(open(args.log, "a", encoding="utf-8"))
     service.log("demo platform service on %s (lookups under %s%s)" % (service.base_url, service.base_url,

@@ -2,6 +2,7 @@
 reads them: lookup addresses built and replies parsed by the client's rules,
 package entries by their exact names, the settings document in GBK."""
 import configparser
+import gzip
 import hashlib
 import html.parser
 import io
@@ -326,10 +327,65 @@ class EndToEndTest(ServiceCase):
             self.assertEqual(reply["errno"], demo_service.BAD_SIGN)
 
 
+class CrashReportTest(ServiceCase):
+    """Reports in the form the client sends them (app/CrashReport.cpp)."""
+
+    def post(self, body, content_type, gzipped=True):
+        data = gzip.compress(body) if gzipped else body
+        headers = {"Content-Type": content_type}
+        if gzipped:
+            headers["Content-Encoding"] = "gzip"
+        request = urllib.request.Request("http://127.0.0.1:%d/crash" % self.port, data=data, headers=headers)
+        try:
+            with urllib.request.urlopen(request, timeout=10) as reply:
+                return reply.status, reply.read().decode()
+        except urllib.error.HTTPError as e:
+            return e.code, e.read().decode()
+
+    @staticmethod
+    def form(dump, prod="幻龙传说", ver="1.0.0", boundary="----GameClientCrash0123"):
+        parts = b""
+        for name, value in (("prod", prod.encode()), ("ver", ver.encode())):
+            parts += b"--%s\r\nContent-Disposition: form-data; name=\"%s\"\r\n\r\n%s\r\n" % (
+                boundary.encode(), name.encode(), value)
+        parts += (b"--%s\r\nContent-Disposition: form-data; name=\"upload_file_minidump\"; filename=\"crash.dmp\"\r\n"
+                  b"Content-Type: application/octet-stream\r\n\r\n%s\r\n--%s--\r\n") % (
+                      boundary.encode(), dump, boundary.encode())
+        return parts, "multipart/form-data; boundary=" + boundary
+
+    def test_a_report_is_taken_whole_and_the_last_ones_are_kept(self):
+        dump = b"MDMP\x93\xa7" + bytes(range(256)) * 40 + b"\r\n--"
+        body, content_type = self.form(dump)
+        status, said = self.post(body, content_type)
+        self.assertEqual(status, 200, said)
+        self.assertTrue(said.startswith("CrashID="))
+        number, report = self.service.crash_list()[-1]
+        self.assertEqual(report, {"prod": "幻龙传说", "ver": "1.0.0", "dump": dump})
+        for _ in range(demo_service.KEPT_CRASHES + 2):
+            self.assertEqual(self.post(*self.form(b"MDMP"))[0], 200)
+        kept = self.service.crash_list()
+        self.assertEqual(len(kept), demo_service.KEPT_CRASHES)
+        self.assertGreater(kept[0][0], number)
+        with urllib.request.urlopen("http://127.0.0.1:%d/crash" % self.port, timeout=10) as listed:
+            self.assertEqual(listed.read().decode().count(" 幻龙传说 1.0.0 4\n"), demo_service.KEPT_CRASHES)
+
+    def test_what_is_no_report_is_refused(self):
+        body, content_type = self.form(b"MDMP")
+        self.assertEqual(self.post(body, content_type, gzipped=False)[0], 200)
+        self.assertEqual(self.post(self.form(b"not a dump")[0], content_type)[0], 400)
+        self.assertEqual(self.post(body, "text/plain")[0], 400)
+        self.assertEqual(self.post(body.replace(b"upload_file_minidump", b"file"), content_type)[0], 400)
+        request = urllib.request.Request("http://127.0.0.1:%d/crash" % self.port, data=b"\x1f\x8b broken",
+                                         headers={"Content-Type": content_type, "Content-Encoding": "gzip"})
+        with self.assertRaises(urllib.error.HTTPError) as refused:
+            urllib.request.urlopen(request, timeout=10)
+        self.assertEqual(refused.exception.code, 400)
+
+
 class PackageTest(unittest.TestCase):
     # Field widths of the settings model, terminator included.
     GLOBAL_TEXTS = {"gameheader": 64, "title": 128, "firsturl": 128, "notitytitle": 64, "notifyclosetitle": 64,
-                    "clearflashtitle": 64, "clearflashmsg": 128, "versionurl": 128, "exeurl": 128, "server": 64,
+                    "clearflashtitle": 64, "clearflashmsg": 128, "versionurl": 128, "exeurl": 128, "crashurl": 256, "server": 64,
                     "version": 64, "closemsg": 64, "urlplatform": 255, "platform": 255, "gkey": 255, "skey": 255,
                     "sign": 255, "maxheader": 255, "serverindexheader": 255}
 

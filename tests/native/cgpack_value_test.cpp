@@ -31,6 +31,12 @@ TEST(CgpackValue, SaysWhatAValueReadsAs) {
         {SectionKind::Menu, "title", "0123456789012345678901234567890", ""},
         {SectionKind::Menu, "title", "01234567890123456789012345678901", "is 32 long (1 for each ASCII character, 2 for any other); the client keeps only the first 31: '0123456789012345678901234567890'"},
         {SectionKind::Global, "sign", std::string(255, 'k'), "is 255 bytes; the client keeps only the first 254"},
+        {SectionKind::Global, "crashUrl", "", ""},
+        {SectionKind::Global, "crashUrl", "https://crash.example.com/api/1/minidump/?key=k", ""},
+        {SectionKind::Global, "crashUrl", "HTTP://127.0.0.1:8000/crash", ""},
+        {SectionKind::Global, "crashUrl", "ftp://example.com/", "is 'ftp://example.com/', not an http:// or https:// address"},
+        {SectionKind::Global, "crashUrl", "http://", "not an http:// or https:// address"},
+        {SectionKind::Global, "crashUrl", "http://" + std::string(249, 'a'), "the client keeps only the first 255"},
     };
     for (const Case& c : cases) {
         const cgpack::KeySpec* spec = cgpack::FindKey(c.kind, c.key);

@@ -60,7 +60,7 @@ TEST(ParseSettings, ReadsEveryGlobalKey) {
         "sign=secret\nmaxheader=max\nserverindexheader=idx=\nedgeImage1=1\nedgeImage8=8\ntitleColor=255\n"
         "loginCenterColor=0\ntitleBandColor=16711680\ntitle=T\nfirstUrl=http://g/\nnotityTitle=N\nnotifyCloseTitle=NC\n"
         "clearFlashTitle=CT\nclearFlashMsg=CM\ncloseMsg=C\nversionUrl=V\nexeUrl=E\nserver=S\nversion=1.0\n"
-        "port=8080\nlogx=12\nlogy=13\ntitlex=14\ntitley=15\ntitleWidth=16\ntitleHeight=17\n");
+        "crashUrl=https://c/minidump\nport=8080\nlogx=12\nlogy=13\ntitlex=14\ntitley=15\ntitleWidth=16\ntitleHeight=17\n");
     ASSERT_TRUE(p.ok);
     const auto& g = p.config.global;
     EXPECT_EQ(p.config.gameHeader, u"gameheader");
@@ -91,6 +91,7 @@ TEST(ParseSettings, ReadsEveryGlobalKey) {
     EXPECT_EQ(g.exeUrl, u"E");
     EXPECT_EQ(g.server, u"S");
     EXPECT_EQ(g.version, u"1.0");
+    EXPECT_EQ(g.crashUrl, u"https://c/minidump");
     EXPECT_EQ(g.port, 8080);
     EXPECT_EQ((std::vector<int>{g.logx, g.logy, g.titlex, g.titley, g.titleWidth, g.titleHeight}),
               (std::vector<int>{12, 13, 14, 15, 16, 17}));

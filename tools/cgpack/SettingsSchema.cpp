@@ -15,6 +15,7 @@ KeySpec Colour(const char* name, int fallback = kWhite) { return {name, ValueKin
 KeySpec Count(const char* name) { return {name, ValueKind::Count, 0, 0}; }
 KeySpec Text(const char* name, int width) { return {name, ValueKind::Text, 0, width}; }
 KeySpec Bytes(const char* name, int width) { return {name, ValueKind::Bytes, 0, width}; }
+KeySpec Address(const char* name, int width) { return {name, ValueKind::Address, 0, width}; }
 
 std::vector<KeySpec> GlobalKeys() {
     std::vector<KeySpec> keys = {
@@ -30,7 +31,7 @@ std::vector<KeySpec> GlobalKeys() {
         Text("clearFlashMsg", 128), Text("closeMsg", 64), Text("qqOAuthHost", 64), Text("qqLoginHost", 64), Text("versionUrl", 128), Text("exeUrl", 128),
         Text("server", 64), Text("version", 64), Int("port", 80), Count("menuCount"), Int("logx"), Int("logy"),
         Int("titlex"), Int("titley"), Int("titleWidth"), Int("titleHeight"), Count("picCount"),
-        Count("gameButtonCount"), Int("codepage"),
+        Count("gameButtonCount"), Int("codepage"), Address("crashUrl", 256),
     };
     return keys;
 }

@@ -16,6 +16,7 @@ enum class ValueKind {
     Count,   // number of numbered sections
     Text,    // read as text (UTF-16), held to its field's width as util::FieldLength counts
     Bytes,   // the lookups' keys: the document's bytes, held to the field's width in bytes
+    Address, // a text that is empty or an http or https address
 };
 
 struct KeySpec {

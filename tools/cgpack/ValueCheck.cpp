@@ -124,7 +124,18 @@ std::string ValueProblem(const KeySpec& spec, const std::string& section, const 
         return named + " is " + std::to_string(value.size()) + " bytes; the client keeps only the first " +
                std::to_string(kept) + (CutsCharacter(value, kept) ? ", cutting a character in half" : "");
     }
-    if (spec.kind == ValueKind::Text) {
+    if (spec.kind == ValueKind::Address && !value.empty()) {
+        const auto scheme = [&](const char* prefix) {
+            const std::size_t n = std::char_traits<char>::length(prefix);
+            return value.size() > n && std::equal(prefix, prefix + n, value.begin(), [](char a, char b) {
+                       return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+                   });
+        };
+        if (!scheme("http://") && !scheme("https://")) {
+            return named + " is " + Quote(value) + ", not an http:// or https:// address: reports cannot be sent there";
+        }
+    }
+    if (spec.kind == ValueKind::Text || spec.kind == ValueKind::Address) {
         const auto kept = static_cast<std::size_t>(spec.width - 1);
         const std::size_t length = util::FieldLength(text);
         if (length <= kept) return {};

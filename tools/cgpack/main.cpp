@@ -20,6 +20,7 @@
 #include "tools/cgpack/PngCodec.h"
 #include "tools/cgpack/Preview.h"
 #include "tools/cgpack/SettingsDump.h"
+#include "tools/cgpack/Symbolize.h"
 #include "tools/cgpack/TextCodec.h"
 #ifndef _WIN32
 #include "tools/cgpack/Dist.h"
@@ -35,7 +36,8 @@ constexpr char kUsage[] =
     "       cgpack show config.zip\n"
     "       cgpack preview config.zip -o DIR [--work-area WxH] [--scale 1|1.25|1.5|1.75|2] [--font FONT]\n"
     "       cgpack dist config.zip -o GameSetup.exe --name NAME [--exe PATH] [--icon ICO]\n"
-    "                   [--exe-name NAME.exe] [--document-mode 11000|11001|none]\n";
+    "                   [--exe-name NAME.exe] [--document-mode 11000|11001|none]\n"
+    "       cgpack symbolize REPORT.txt --program UNSTRIPPED/GameClient.exe\n";
 
 int Usage() {
     std::cerr << kUsage;
@@ -309,6 +311,16 @@ int Dist(const Options& options) {
 }
 #endif
 
+// A player's crash report, its frames named from the unstripped program.
+int Symbolize(const std::vector<std::string>& args) {
+    if (args.size() != 4 || args[2] != "--program") return Usage();
+    std::string output, error;
+    const int status = cgpack::RunSymbolize(args[1], args[3], output, error);
+    std::cout << output;
+    if (!error.empty()) std::cerr << "cgpack: " << error << "\n";
+    return status;
+}
+
 int Run(const std::vector<std::string>& args) {
     if (args.empty()) return Usage();
     Options options;
@@ -316,6 +328,7 @@ int Run(const std::vector<std::string>& args) {
         std::cout << kUsage;
         return 0;
     }
+    if (args[0] == "symbolize") return Symbolize(args);
     if (!ParseOptions(args, options)) return Usage();
     if (args[0] == "build") return Build(options);
     if (args[0] == "check") return Check(options);

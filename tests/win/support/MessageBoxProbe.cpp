@@ -29,7 +29,7 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM param) {
     DWORD pid = 0;
     ::GetWindowThreadProcessId(window, &pid);
     if (pid == search->pid && ::IsWindowVisible(window) && ClassOf(window) == L"#32770" &&
-        ::GetDlgItem(window, IDOK) != nullptr) {
+        (::GetDlgItem(window, IDOK) != nullptr || ::GetDlgItem(window, IDYES) != nullptr)) {
         search->found = window;
         return FALSE;
     }

@@ -20,7 +20,8 @@ struct SeenMessageBox {
 };
 
 // Reads the first message box of process `pid` that appears within
-// `timeoutMs`, presses its OK button and returns it; false on time-out.
+// `timeoutMs`, presses its OK button (or `answer`) and returns it; false on
+// time-out.
 bool CloseNextMessageBox(DWORD pid, DWORD timeoutMs, SeenMessageBox& seen, int answer = IDOK);
 
 // Closes every message box of this process while it lives, keeping what they said.

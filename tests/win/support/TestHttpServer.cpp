@@ -155,6 +155,21 @@ void TestHttpServer::Answer(std::uintptr_t client) {
         }
         lineStart = lineEnd + 2;
     }
+    // The body, as long as announced; a request that stops short is dropped.
+    const std::string announcedLength = request.Header("Content-Length");
+    const std::size_t length = announcedLength.empty() ? 0 : std::stoul(announcedLength);
+    request.body = received.substr(end + 4);
+    for (unsigned waited = 0; request.body.size() < length; waited += 10) {
+        if (m_stop || waited >= kRequestWaitMs) return;
+        if (!Readable(socket, 10)) continue;
+        char buffer[16384];
+        const int n = ::recv(socket, buffer, sizeof buffer, 0);
+        if (n <= 0) return;
+        request.body.append(buffer, static_cast<std::size_t>(n));
+        waited = 0;
+    }
+    request.body.resize(std::min(request.body.size(), length));
+
     std::string path;
     {
         const std::size_t space = request.line.find(' ');

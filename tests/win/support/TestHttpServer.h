@@ -34,6 +34,7 @@ struct CannedReply {
 struct ReceivedRequest {
     std::string line;                  // "GET /path?query HTTP/1.1"
     std::vector<std::string> headers;  // "Name: value", in order
+    std::string body;                  // as many bytes as Content-Length announced
     std::string Header(const std::string& name) const;  // its value, or empty
 };
 
