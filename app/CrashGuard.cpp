@@ -12,6 +12,7 @@
 #include "app/CrashReport.h"
 #include "app/resource.h"
 #include "framework/Http.h"
+#include "framework/SystemFunction.h"
 #include "framework/Text.h"
 #include "framework/WinApp.h"
 #include "game/GameServices.h"
@@ -180,7 +181,7 @@ struct DbgHelp {
 
     template <typename F>
     void Find(F& f, const char* name) {
-        f = reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+        f = framework::ModuleFunction<F>(module, name);
     }
     DbgHelp() {
         wchar_t system[MAX_PATH];
@@ -411,13 +412,6 @@ DWORD WINAPI Wait(void*) noexcept {
     return 0;
 }
 
-// Functions of later systems, and of the C run time, looked up by name.
-template <typename F>
-F Lookup(const wchar_t* module, const char* name) {
-    const HMODULE handle = ::GetModuleHandleW(module);
-    return handle != nullptr ? reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(handle, name))) : nullptr;
-}
-
 }  // namespace
 
 bool InstallCrashGuard(const CrashHooks& hooks, bool startedAfterCrash) noexcept {
@@ -438,13 +432,13 @@ bool InstallCrashGuard(const CrashHooks& hooks, bool startedAfterCrash) noexcept
     // filter on 64-bit Windows too, instead of being swallowed there.
     using SetPolicy = BOOL(WINAPI*)(DWORD);
     using GetPolicy = BOOL(WINAPI*)(DWORD*);
-    const auto getPolicy = Lookup<GetPolicy>(L"kernel32.dll", "GetProcessUserModeExceptionPolicy");
-    const auto setPolicy = Lookup<SetPolicy>(L"kernel32.dll", "SetProcessUserModeExceptionPolicy");
+    const auto getPolicy = framework::LoadedFunction<GetPolicy>(L"kernel32.dll", "GetProcessUserModeExceptionPolicy");
+    const auto setPolicy = framework::LoadedFunction<SetPolicy>(L"kernel32.dll", "SetProcessUserModeExceptionPolicy");
     DWORD policy = 0;
     if (getPolicy != nullptr && setPolicy != nullptr && getPolicy(&policy)) setPolicy(policy & ~1u);
     // Room for the filter on this thread after its stack overflowed.
     using Guarantee = BOOL(WINAPI*)(ULONG*);
-    if (const auto guarantee = Lookup<Guarantee>(L"kernel32.dll", "SetThreadStackGuarantee")) {
+    if (const auto guarantee = framework::LoadedFunction<Guarantee>(L"kernel32.dll", "SetThreadStackGuarantee")) {
         ULONG size = kStackGuarantee;
         guarantee(&size);
     }
@@ -452,10 +446,10 @@ bool InstallCrashGuard(const CrashHooks& hooks, bool startedAfterCrash) noexcept
     using SetParameterHandler = ParameterHandler (*)(ParameterHandler);
     using PureCallHandler = void (*)();
     using SetPureCallHandler = PureCallHandler (*)(PureCallHandler);
-    if (const auto set = Lookup<SetParameterHandler>(L"msvcrt.dll", "_set_invalid_parameter_handler")) {
+    if (const auto set = framework::LoadedFunction<SetParameterHandler>(L"msvcrt.dll", "_set_invalid_parameter_handler")) {
         set(&InvalidParameter);
     }
-    if (const auto set = Lookup<SetPureCallHandler>(L"msvcrt.dll", "_set_purecall_handler")) set(&PureCall);
+    if (const auto set = framework::LoadedFunction<SetPureCallHandler>(L"msvcrt.dll", "_set_purecall_handler")) set(&PureCall);
     std::set_terminate(&Terminate);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "framework/Dpi.h"
 
+#include "framework/SystemFunction.h"
+
 namespace framework {
 namespace {
 
@@ -15,16 +17,13 @@ constexpr int kDisableAllDialogScaling = 1;  // DDC_DISABLE_ALL
 template <typename Fn>
 Fn User32Function(const char* name) noexcept {
     // user32 is loaded for the life of every program with a window.
-    HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-    return user32 != nullptr ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(user32, name))) : nullptr;
+    return LoadedFunction<Fn>(L"user32.dll", name);
 }
 
 GetDpiForMonitorFn MonitorDpiFunction() noexcept {
     // Loaded once and kept: shcore stays with the process like user32.
     static const GetDpiForMonitorFn function = []() -> GetDpiForMonitorFn {
-        HMODULE shcore = ::LoadLibraryW(L"shcore.dll");
-        if (shcore == nullptr) return nullptr;
-        return reinterpret_cast<GetDpiForMonitorFn>(reinterpret_cast<void*>(::GetProcAddress(shcore, "GetDpiForMonitor")));
+        return ModuleFunction<GetDpiForMonitorFn>(::LoadLibraryW(L"shcore.dll"), "GetDpiForMonitor");
     }();
     return function;
 }

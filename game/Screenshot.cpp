@@ -12,6 +12,7 @@
 #include "framework/Gdi.h"
 #include "framework/GdiPlus.h"
 #include "framework/Handles.h"
+#include "framework/SystemFunction.h"
 #include "game/PageScreenshotRules.h"
 #include "game/ScreenshotNaming.h"
 
@@ -191,12 +192,8 @@ namespace {
 // attribute.
 bool Cloaked(HWND hwnd) noexcept {
     using GetAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD);
-    static const GetAttributeFn getAttribute = [] {
-        HMODULE dwm = ::LoadLibraryW(L"dwmapi.dll");
-        return dwm != nullptr ? reinterpret_cast<GetAttributeFn>(
-                                    reinterpret_cast<void*>(::GetProcAddress(dwm, "DwmGetWindowAttribute")))
-                              : nullptr;
-    }();
+    static const GetAttributeFn getAttribute =
+        framework::ModuleFunction<GetAttributeFn>(::LoadLibraryW(L"dwmapi.dll"), "DwmGetWindowAttribute");
     constexpr DWORD kCloaked = 14;  // DWMWA_CLOAKED
     DWORD cloaked = 0;
     return getAttribute != nullptr && SUCCEEDED(getAttribute(hwnd, kCloaked, &cloaked, sizeof cloaked)) &&
