@@ -4,6 +4,7 @@
 set(GC_CORE_SOURCES
   app/CrashReport.cpp
   app/LaunchDecision.cpp
+  framework/DeviceNames.cpp
   framework/MonitorChoice.cpp
   config/LauncherConfig.cpp
   config/PackageArchive.cpp

@@ -2,9 +2,41 @@
 
 #include "framework/GdiPlus.h"
 
+#include <cstring>
 #include <memory>
 
 namespace framework {
+
+bool FindPngEncoder(CLSID& encoder) {
+    UINT count = 0, size = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
+    std::vector<std::uint8_t> buffer(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
+    for (UINT i = 0; i < count; ++i) {
+        if (codecs[i].MimeType != nullptr && std::wcscmp(codecs[i].MimeType, L"image/png") == 0) {
+            encoder = codecs[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}
+
+HRESULT ReadWholeStream(IStream* stream, std::vector<std::uint8_t>& bytes) {
+    if (stream == nullptr) return E_POINTER;
+    STATSTG stat{};
+    HRESULT hr = stream->Stat(&stat, STATFLAG_NONAME);
+    if (FAILED(hr)) return hr;
+    const LARGE_INTEGER start{};
+    hr = stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    if (FAILED(hr)) return hr;
+    bytes.resize(static_cast<std::size_t>(stat.cbSize.QuadPart));
+    if (bytes.empty()) return S_OK;
+    ULONG read = 0;
+    hr = stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+    if (FAILED(hr)) return hr;
+    return read == bytes.size() ? S_OK : E_FAIL;
+}
 
 HRESULT CImage::Load(IStream* stream) noexcept {
     Destroy();

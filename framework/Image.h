@@ -5,10 +5,19 @@
 #include <objidl.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/Gdi.h"
 
 namespace framework {
+
+// The CLSID of GDI+'s own PNG encoder; false where it has none. Needs GDI+
+// started.
+bool FindPngEncoder(CLSID& encoder);
+
+// Everything `stream` holds, read from its start (a picture an encoder has
+// just written into it).
+HRESULT ReadWholeStream(IStream* stream, std::vector<std::uint8_t>& bytes);
 
 class CImage {
 public:

@@ -18,4 +18,11 @@ F LoadedFunction(const wchar_t* dll, const char* name) noexcept {
     return ModuleFunction<F>(::GetModuleHandleW(dll), name);
 }
 
+// True when ntdll exports wine_get_version; looked up once. Only the remedies
+// for Wine's own ways ask (framework/WineInternet, skin/WineStacking).
+inline bool RunningUnderWine() noexcept {
+    static const bool wine = LoadedFunction<void (*)()>(L"ntdll.dll", "wine_get_version") != nullptr;
+    return wine;
+}
+
 }  // namespace framework

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "framework/SystemFunction.h"
+
 namespace framework {
 namespace {
 
@@ -23,14 +25,6 @@ bool SurvivesAnsiRoundTrip(const std::string& bytes) {
 }
 
 }  // namespace
-
-bool RunningUnderWine() noexcept {
-    static const bool wine = [] {
-        const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-        return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-    }();
-    return wine;
-}
 
 std::string EscapeBeyondAscii(const std::string& address) {
     static const char kDigits[] = "0123456789ABCDEF";

@@ -18,9 +18,6 @@
 
 namespace framework {
 
-// True when ntdll exports wine_get_version; looked up once.
-bool RunningUnderWine() noexcept;
-
 // The address as WinINet is to be given it on this system.
 std::string AddressForWinInet(const std::string& address);
 

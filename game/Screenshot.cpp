@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "framework/ComPtr.h"
 #include "framework/Gdi.h"
 #include "framework/GdiPlus.h"
 #include "framework/Handles.h"
+#include "framework/Image.h"
 #include "framework/SystemFunction.h"
 #include "game/PageScreenshotRules.h"
 #include "game/ScreenshotNaming.h"
@@ -49,42 +49,17 @@ HRESULT ReadScreen(const RECT& area, ScreenPixels& pixels) noexcept {
     return S_OK;
 }
 
-bool PngEncoder(CLSID& encoder) {
-    UINT count = 0, size = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
-    std::vector<std::uint8_t> buffer(size);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i) {
-        if (codecs[i].MimeType != nullptr && std::wcscmp(codecs[i].MimeType, L"image/png") == 0) {
-            encoder = codecs[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
-
 HRESULT EncodePng(const ScreenPixels& pixels, std::vector<std::uint8_t>& png) {
     CLSID encoder{};
-    if (!PngEncoder(encoder)) return E_FAIL;
+    if (!framework::FindPngEncoder(encoder)) return E_FAIL;
     Gdiplus::Bitmap bitmap(pixels.width, pixels.height, pixels.width * 4, PixelFormat32bppRGB,
                            static_cast<BYTE*>(pixels.bits));
     if (bitmap.GetLastStatus() != Gdiplus::Ok) return E_FAIL;
     framework::ComPtr<IStream> stream;
-    HRESULT hr = ::CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
+    const HRESULT hr = ::CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
     if (FAILED(hr)) return hr;
     if (bitmap.Save(stream.Get(), &encoder, nullptr) != Gdiplus::Ok) return E_FAIL;
-    STATSTG stat{};
-    hr = stream->Stat(&stat, STATFLAG_NONAME);
-    if (FAILED(hr)) return hr;
-    png.resize(static_cast<std::size_t>(stat.cbSize.QuadPart));
-    const LARGE_INTEGER start{};
-    hr = stream->Seek(start, STREAM_SEEK_SET, nullptr);
-    if (FAILED(hr)) return hr;
-    ULONG read = 0;
-    hr = stream->Read(png.data(), static_cast<ULONG>(png.size()), &read);
-    if (FAILED(hr)) return hr;
-    return read == png.size() ? S_OK : E_FAIL;
+    return framework::ReadWholeStream(stream.Get(), png);
 }
 
 HRESULT PicturesFolder(std::wstring& folder) {

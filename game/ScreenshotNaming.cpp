@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/DeviceNames.h"
+
 namespace game {
 namespace {
 
@@ -20,21 +22,9 @@ bool Forbidden(wchar_t c) {
     return false;
 }
 
-wchar_t UpperAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
-
-// CON, PRN, AUX, NUL, COM1-9 and LPT1-9 name devices, with any extension too.
-bool DeviceName(const std::wstring& name) {
-    std::wstring base = name.substr(0, name.find(L'.'));
-    while (!base.empty() && base.back() == L' ') base.pop_back();
-    for (wchar_t& c : base) c = UpperAscii(c);
-    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL") return true;
-    return base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0) &&
-           base[3] >= L'1' && base[3] <= L'9';
-}
-
 // "_" after a device's name, before any extension: "CON" as "CON_", "nul.txt" as "nul_.txt".
 std::wstring EscapeDevice(std::wstring name) {
-    if (!DeviceName(name)) return name;
+    if (!framework::IsDeviceName(name)) return name;
     std::size_t end = std::min(name.find(L'.'), name.size());
     while (end > 0 && name[end - 1] == L' ') --end;
     name.insert(end, 1, L'_');
@@ -94,7 +84,7 @@ std::optional<ScreenshotPath> ScreenshotPathFor(const std::wstring& pictures, co
     std::wstring fitted = Cut(name, room);
     TrimEnd(fitted);
     // A cut can leave a device's name ("CONSOLE" as "CON"), whose escape needs one character more.
-    if (DeviceName(fitted)) {
+    if (framework::IsDeviceName(fitted)) {
         fitted = Cut(fitted, room - 1);
         TrimEnd(fitted);
         fitted = EscapeDevice(std::move(fitted));

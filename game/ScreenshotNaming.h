@@ -14,7 +14,7 @@ struct CalendarTime {
 
 // A name Windows accepts for a file or folder: each character it forbids
 // (< > : " / \ | ? * and control characters) becomes "_", dots and blanks
-// at the end go, a device name (CON, NUL, COM1 ...) gets "_" appended. A
+// at the end go, a device name (CON, NUL, COM1, COM¹ ...) gets "_" appended. A
 // text with nothing left takes `fallback`.
 std::wstring SafeFileName(const std::wstring& text, const std::wstring& fallback);
 

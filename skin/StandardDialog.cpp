@@ -2,6 +2,7 @@
 
 #include "config/LauncherConfig.h"
 #include "framework/Dpi.h"
+#include "framework/SystemFunction.h"
 
 namespace {
 
@@ -9,12 +10,9 @@ namespace {
 using SetLayeredWindowAttributesFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
 
 void SetColourKey(HWND hwnd, COLORREF key) noexcept {
-    HMODULE user32 = ::LoadLibraryW(L"User32.DLL");
-    if (user32 == nullptr) return;
-    auto setAttributes = reinterpret_cast<SetLayeredWindowAttributesFn>(
-        reinterpret_cast<void*>(::GetProcAddress(user32, "SetLayeredWindowAttributes")));
+    static const auto setAttributes =
+        framework::LoadedFunction<SetLayeredWindowAttributesFn>(L"user32.dll", "SetLayeredWindowAttributes");
     if (setAttributes != nullptr) setAttributes(hwnd, key, 255, LWA_COLORKEY);
-    ::FreeLibrary(user32);
 }
 
 }  // namespace

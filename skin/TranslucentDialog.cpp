@@ -5,6 +5,7 @@
 #include "framework/Dpi.h"
 #include "framework/Gdi.h"
 #include "framework/Monitors.h"
+#include "framework/SystemFunction.h"
 #include "skin/FrameLayout.h"
 #include "skin/ScaledBitmap.h"
 #include "skin/WineStacking.h"
@@ -165,16 +166,12 @@ void CTranslucentDialog::RenderLayered() noexcept {
         graphics.DrawImage(m_pBackground.get(), 0, 0, width, height);
     }
 
-    HMODULE user32 = ::LoadLibraryW(L"User32.DLL");
-    if (user32 == nullptr) return;
-    auto update = reinterpret_cast<UpdateLayeredWindowFn>(
-        reinterpret_cast<void*>(::GetProcAddress(user32, "UpdateLayeredWindow")));
+    static const auto update = framework::LoadedFunction<UpdateLayeredWindowFn>(L"user32.dll", "UpdateLayeredWindow");
     if (update != nullptr) {
         SIZE size{width, height};
         POINT source{0, 0};
         update(Hwnd(), windowDc.Get(), &destination, &size, memoryDc.Get(), &source, 0, &m_blend, ULW_ALPHA);
     }
-    ::FreeLibrary(user32);
 }
 
 LRESULT CTranslucentDialog::OnLeftButtonDown() {

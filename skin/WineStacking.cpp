@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "framework/SystemFunction.h"
+
 namespace skin {
 namespace {
 
@@ -32,16 +34,8 @@ BOOL CALLBACK CollectOwnedPopup(HWND window, LPARAM param) noexcept {
 
 }  // namespace
 
-bool RunningUnderWine() noexcept {
-    static const bool underWine = [] {
-        HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-        return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-    }();
-    return underWine;
-}
-
 void RestackCompanionUnderWine(HWND companion) noexcept {
-    if (!RunningUnderWine() || companion == nullptr) return;
+    if (!framework::RunningUnderWine() || companion == nullptr) return;
     // A hidden or minimised companion has nothing to show on top.
     if (!::IsWindowVisible(companion) || ::IsIconic(companion)) return;
     // Wine lifts a window's X window to the top only when it is shown while

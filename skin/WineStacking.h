@@ -29,9 +29,6 @@
 
 namespace skin {
 
-// True when ntdll exports wine_get_version; looked up once.
-bool RunningUnderWine() noexcept;
-
 // Under Wine: puts the shown companion's X window back above its owner's,
 // once the owner has taken the focus (and with it the top of the X stack),
 // and the companion's own popups of its thread (a page's alert, a question

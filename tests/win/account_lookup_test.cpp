@@ -9,7 +9,7 @@
 
 #include "config/LauncherConfig.h"
 #include "config/SettingsDocument.h"
-#include "framework/WineInternet.h"
+#include "framework/SystemFunction.h"
 #include "game/AccountLookup.h"
 #include "game/Lookups.h"
 #include "tests/win/support/TestHttpServer.h"

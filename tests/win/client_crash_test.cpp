@@ -68,36 +68,17 @@ struct Client {
     HANDLE process = nullptr;
 };
 
-struct Search {
-    DWORD notPid;
-    Client found;
-};
-
-BOOL CALLBACK FindGameWindow(HWND hwnd, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    if (pid != search->notPid && ::IsWindowVisible(hwnd) && ::GetDlgItem(hwnd, 170) != nullptr) {
-        wchar_t title[64] = L"";
-        ::InternalGetWindowText(hwnd, title, 64);
-        if (std::wstring(title) == L"Crash:Game") {
-            search->found.pid = pid;
-            search->found.window = hwnd;
-            return FALSE;
-        }
-    }
-    return TRUE;
-}
-
 // A game window of another process than `notPid`, within `ms`.
 Client WaitForClient(DWORD notPid, DWORD ms) {
     const DWORD start = ::GetTickCount();
     for (;;) {
-        Search search{notPid, {}};
-        ::EnumWindows(FindGameWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found.window != nullptr) {
-            search.found.process = ::OpenProcess(PROCESS_ALL_ACCESS, FALSE, search.found.pid);
-            return search.found;
+        const ClientWindow found = FindGameWindow([notPid](HWND hwnd, DWORD pid) {
+            wchar_t title[64] = L"";
+            ::InternalGetWindowText(hwnd, title, 64);
+            return pid != notPid && std::wstring(title) == L"Crash:Game";
+        });
+        if (found.window != nullptr) {
+            return Client{found.pid, found.window, ::OpenProcess(PROCESS_ALL_ACCESS, FALSE, found.pid)};
         }
         if (::GetTickCount() - start > ms) return Client{};
         ::Sleep(50);

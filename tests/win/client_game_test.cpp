@@ -19,20 +19,9 @@ namespace {
 
 using namespace testing_support;
 
-struct Found {
-    DWORD pid;
-    HWND window;
-};
-
-BOOL CALLBACK FindGameWindow(HWND hwnd, LPARAM param) {
-    auto* found = reinterpret_cast<Found*>(param);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == found->pid && ::IsWindowVisible(hwnd) && ::GetDlgItem(hwnd, 170) != nullptr) {
-        found->window = hwnd;
-        return FALSE;
-    }
-    return TRUE;
+// The game window of process `pid`, or null.
+HWND GameWindowOf(DWORD pid) {
+    return FindGameWindow([pid](HWND, DWORD owner) { return owner == pid; }).window;
 }
 
 // The package of these tests: the game page on `base`, the service at base/api.
@@ -50,10 +39,9 @@ void WritePackage(TempDir& dir, const std::string& base) {
 // The visible game window of the process, looked for until `boundMs` have
 // passed since `start`; a hang guard, not a measurement.
 HWND GameWindowWithin(DWORD pid, DWORD start, DWORD boundMs) {
-    Found found{pid, nullptr};
     for (;;) {
-        ::EnumWindows(FindGameWindow, reinterpret_cast<LPARAM>(&found));
-        if (found.window != nullptr || ::GetTickCount() - start > boundMs) return found.window;
+        const HWND window = GameWindowOf(pid);
+        if (window != nullptr || ::GetTickCount() - start > boundMs) return window;
         ::Sleep(20);
     }
 }
@@ -101,9 +89,9 @@ TEST(ClientGame, FirstUrlOpensTheGameWindowAndAsksTheService) {
 
     PROCESS_INFORMATION process{};
     ASSERT_TRUE(StartClient(dir.Path(), process));
-    Found found{process.dwProcessId, nullptr};
+    ClientWindow found{nullptr, process.dwProcessId};
     for (int i = 0; i < 600 && found.window == nullptr; ++i) {
-        ::EnumWindows(FindGameWindow, reinterpret_cast<LPARAM>(&found));
+        found.window = GameWindowOf(process.dwProcessId);
         if (found.window == nullptr) ::Sleep(50);
     }
     ASSERT_NE(found.window, nullptr);
@@ -154,13 +142,13 @@ TEST(ClientGame, FirstUrlOpensTheGameWindowAndAsksTheService) {
     ::CloseHandle(process.hProcess);
 
     // The new instance: found by its window, then ended by the test.
-    Found next{0, nullptr};
+    ClientWindow next;
     for (int i = 0; i < 600 && next.window == nullptr; ++i) {
         HWND candidate = ::FindWindowW(nullptr, L"Game");
         DWORD pid = 0;
         if (candidate != nullptr) ::GetWindowThreadProcessId(candidate, &pid);
         if (candidate != nullptr && pid != found.pid && ::GetDlgItem(candidate, 170) != nullptr) {
-            next = Found{pid, candidate};
+            next = ClientWindow{candidate, pid};
         } else {
             ::Sleep(50);
         }

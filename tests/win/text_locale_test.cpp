@@ -20,6 +20,7 @@
 
 #include "chat/GmChatWnd.h"
 #include "framework/Gdi.h"
+#include "framework/Text.h"
 #include "framework/WinApp.h"
 #include "game/GameDialog.h"
 #include "tests/support/PngWriter.h"
@@ -29,6 +30,7 @@
 #include "tests/win/support/MessageBoxProbe.h"
 #include "tests/win/support/TempDir.h"
 #include "tests/win/support/TestHttpServer.h"
+#include "util/TextCodec.h"
 
 namespace {
 
@@ -46,13 +48,7 @@ const Texts kSimplified{L"龙城霸业", L"确定要退出游戏吗？", L"清�
 const Texts kTraditional{L"龍城霸業", L"確定要退出遊戲嗎？", L"清除快取", L"清除快取後需要重新登入，確定嗎？",
                          L"龍城霸業（按兩下還原）"};
 
-std::string Utf8(const std::wstring& text) {
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
-}
+std::string Utf8(const std::wstring& text) { return util::Utf16ToUtf8(framework::FromWide(text)); }
 
 struct PackageCase {
     const char* name;

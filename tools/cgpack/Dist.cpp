@@ -13,6 +13,9 @@
 #include <iterator>
 #include <vector>
 
+#include "framework/DeviceNames.h"
+#include "util/TextCodec.h"
+
 namespace cgpack {
 namespace {
 
@@ -49,22 +52,6 @@ bool Utf16Units(std::string_view text, std::size_t& units) {
     return true;
 }
 
-// Names Windows takes for devices in every folder, in any case, with any
-// extension and blanks before it ("con", "NUL.txt", "com1 .exe"): nothing can
-// be made under them. The superscript digits count as digits here.
-bool DeviceName(std::string_view name) {
-    std::string base(name.substr(0, name.find('.')));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    for (char& c : base) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
-    if (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0) return false;
-    const std::string digit = base.substr(3);
-    return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "\xC2\xB9" || digit == "\xC2\xB2" ||
-           digit == "\xC2\xB3";
-}
-
 // What Windows refuses in a file or folder name; `what` names it in the message.
 std::string FileNameProblem(std::string_view name, const std::string& what, std::size_t maxUnits) {
     if (name.empty()) return what + " is empty";
@@ -83,9 +70,9 @@ std::string FileNameProblem(std::string_view name, const std::string& what, std:
     if (name.back() == '.' || name.back() == ' ' || name.front() == ' ') {
         return what + " starts with a blank or ends with a blank or '.', which Windows drops from file names";
     }
-    if (DeviceName(name)) {
+    if (framework::IsDeviceName(util::Utf8ToUtf16(name))) {
         return what + " \"" + std::string(name) + "\" is a device name Windows reserves (CON, PRN, AUX, NUL, COM1 to COM9, " +
-               "LPT1 to LPT9, in any case and with any extension)";
+               "LPT1 to LPT9, COM\xC2\xB9 to COM\xC2\xB3, LPT\xC2\xB9 to LPT\xC2\xB3, in any case and with any extension)";
     }
     return {};
 }

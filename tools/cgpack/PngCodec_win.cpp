@@ -55,21 +55,6 @@ std::uint32_t BigEndian(const std::uint8_t* p) {
            static_cast<std::uint32_t>(p[2]) << 8 | p[3];
 }
 
-bool PngEncoder(CLSID& clsid) {
-    UINT count = 0, bytes = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-    std::vector<std::uint8_t> buffer(bytes);
-    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (Gdiplus::GetImageEncoders(count, bytes, encoders) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i) {
-        if (encoders[i].MimeType != nullptr && std::wcscmp(encoders[i].MimeType, L"image/png") == 0) {
-            clsid = encoders[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 bool DecodePng(const std::uint8_t* data, std::size_t size, Raster& picture, std::string& error) {
@@ -107,7 +92,7 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Raster& picture, std:
 bool EncodePng(const Raster& picture, std::vector<std::uint8_t>& png, std::string& error) {
     if (!GdiPlusStarted(error)) return false;
     CLSID encoder{};
-    if (!PngEncoder(encoder)) {
+    if (!framework::FindPngEncoder(encoder)) {
         error = "GDI+ has no PNG encoder";
         return false;
     }
@@ -121,15 +106,7 @@ bool EncodePng(const Raster& picture, std::vector<std::uint8_t>& png, std::strin
         error = "GDI+ cannot encode it";
         return false;
     }
-    STATSTG stat{};
-    const LARGE_INTEGER start{};
-    if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) || FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
-        error = "GDI+'s PNG cannot be read back";
-        return false;
-    }
-    png.resize(static_cast<std::size_t>(stat.cbSize.QuadPart));
-    ULONG read = 0;
-    if (!png.empty() && (FAILED(stream->Read(png.data(), static_cast<ULONG>(png.size()), &read)) || read != png.size())) {
+    if (FAILED(framework::ReadWholeStream(stream.Get(), png))) {
         error = "GDI+'s PNG cannot be read back";
         return false;
     }

@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "framework/Gdi.h"
+#include "framework/Text.h"
+#include "util/TextCodec.h"
 
 namespace cgpack {
 namespace {
@@ -21,25 +23,9 @@ constexpr const wchar_t* kShippedFonts[][2] = {
     {L"SimSun", L"\u5B8B\u4F53"},
 };
 
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0) ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-    return wide;
-}
+std::wstring Wide(const std::string& utf8) { return framework::Wide(util::Utf8ToUtf16(utf8)); }
 
-std::string Utf8(const std::wstring& wide) {
-    if (wide.empty()) return {};
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                             nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0) {
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr,
-                              nullptr);
-    }
-    return utf8;
-}
+std::string Utf8(const std::wstring& wide) { return util::Utf16ToUtf8(framework::FromWide(wide)); }
 
 int CALLBACK CountFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;

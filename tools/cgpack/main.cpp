@@ -10,6 +10,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "framework/Text.h"
 #endif
 
 #include "config/LauncherConfig.h"
@@ -22,6 +24,7 @@
 #include "tools/cgpack/SettingsDump.h"
 #include "tools/cgpack/Symbolize.h"
 #include "tools/cgpack/TextCodec.h"
+#include "util/TextCodec.h"
 #ifndef _WIN32
 #include "tools/cgpack/Dist.h"
 #endif
@@ -351,13 +354,7 @@ int Run(const std::vector<std::string>& args) {
 int wmain(int argc, wchar_t** argv) {
     ::SetConsoleOutputCP(CP_UTF8);
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        const int length = ::WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string arg(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-        ::WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, arg.data(), length, nullptr, nullptr);
-        arg.resize(arg.size() - 1);
-        args.push_back(std::move(arg));
-    }
+    for (int i = 1; i < argc; ++i) args.push_back(util::Utf16ToUtf8(framework::FromWide(argv[i])));
     return Run(args);
 }
 #else

@@ -79,6 +79,20 @@ SeenMessageBox ReadAndClose(HWND box) {
     return seen;
 }
 
+struct GameWindowSearch {
+    const std::function<bool(HWND, DWORD)>& accept;
+    ClientWindow found;
+};
+
+BOOL CALLBACK TakeGameWindow(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<GameWindowSearch*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (!::IsWindowVisible(hwnd) || ::GetDlgItem(hwnd, 170) == nullptr || !search->accept(hwnd, pid)) return TRUE;
+    search->found = ClientWindow{hwnd, pid};
+    return FALSE;
+}
+
 }  // namespace
 
 bool CloseNextMessageBox(DWORD pid, DWORD timeoutMs, SeenMessageBox& seen, int answer) {
@@ -120,6 +134,12 @@ MessageBoxWatcher::~MessageBoxWatcher() {
 std::vector<SeenMessageBox> MessageBoxWatcher::Seen() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_seen;
+}
+
+ClientWindow FindGameWindow(const std::function<bool(HWND window, DWORD pid)>& accept) {
+    GameWindowSearch search{accept, {}};
+    ::EnumWindows(TakeGameWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 std::wstring TestProgramFolder() {

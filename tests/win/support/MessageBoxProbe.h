@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -60,6 +61,15 @@ ClientRun RunClient(const std::wstring& workDir, const std::wstring& arguments =
 // `workDir`, without arguments unless given; the caller closes the handles.
 bool StartClient(const std::wstring& workDir, PROCESS_INFORMATION& process, const std::wstring& arguments = L"",
                  const std::wstring& exe = L"");
+
+// The game window of a GameClient.exe the test started: visible, holding
+// the page host (control 170), of a process `accept` takes. Null when no
+// such window is up yet.
+struct ClientWindow {
+    HWND window = nullptr;
+    DWORD pid = 0;
+};
+ClientWindow FindGameWindow(const std::function<bool(HWND window, DWORD pid)>& accept);
 
 // The folder holding the test program.
 std::wstring TestProgramFolder();
