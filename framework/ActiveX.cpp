@@ -249,6 +249,46 @@ void ControlSite::Shutdown() noexcept {
     m_control.Reset();
 }
 
+HRESULT InvokeDispatch(IDispatch* dispatch, DISPID dispid, WORD flags, VARIANT* result,
+                       std::initializer_list<VARIANT> args) noexcept {
+    if (dispatch == nullptr) return E_POINTER;
+    constexpr size_t kMaxArgs = 8;
+    if (args.size() > kMaxArgs) return E_INVALIDARG;
+    VARIANT lastFirst[kMaxArgs];
+    size_t i = args.size();
+    for (const VARIANT& arg : args) lastFirst[--i] = arg;
+
+    DISPID putId = DISPID_PROPERTYPUT;
+    DISPPARAMS params{};
+    params.rgvarg = args.size() != 0 ? lastFirst : nullptr;
+    params.cArgs = static_cast<UINT>(args.size());
+    if ((flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0) {
+        params.rgdispidNamedArgs = &putId;
+        params.cNamedArgs = 1;
+    }
+    if (result != nullptr) ::VariantInit(result);
+    EXCEPINFO exception{};
+    UINT argError = 0;
+    const HRESULT hr = dispatch->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, &exception,
+                                        &argError);
+    ::SysFreeString(exception.bstrSource);
+    ::SysFreeString(exception.bstrDescription);
+    ::SysFreeString(exception.bstrHelpFile);
+    return hr;
+}
+
+ComPtr<IDispatch> ObjectProperty(IDispatch* dispatch, DISPID dispid) noexcept {
+    VARIANT value;
+    ::VariantInit(&value);
+    ComPtr<IDispatch> object;
+    if (SUCCEEDED(InvokeDispatch(dispatch, dispid, DISPATCH_PROPERTYGET, &value)) && V_VT(&value) == VT_DISPATCH) {
+        object = ComPtr<IDispatch>::Attach(V_DISPATCH(&value));
+        V_VT(&value) = VT_EMPTY;
+    }
+    ::VariantClear(&value);
+    return object;
+}
+
 ControlWindow::ControlWindow() noexcept = default;
 
 ControlWindow::~ControlWindow() {
@@ -286,35 +326,15 @@ HRESULT ControlWindow::QuerySiteInterface(REFIID, void** out) noexcept {
 
 IUnknown* ControlWindow::GetControlUnknown() const noexcept { return m_site ? m_site->Control() : nullptr; }
 
+IDispatch* ControlWindow::GetControlDispatch() const noexcept { return m_site ? m_site->Dispatch() : nullptr; }
+
 HWND ControlWindow::ControlHwnd() const noexcept { return m_site ? m_site->ControlHwnd() : nullptr; }
 
 HRESULT ControlWindow::InvokeHelper(DISPID dispid, WORD flags, VARIANT* result,
                                     std::initializer_list<VARIANT> args) noexcept {
-    IDispatch* dispatch = m_site ? m_site->Dispatch() : nullptr;
+    IDispatch* dispatch = GetControlDispatch();
     if (dispatch == nullptr) return E_NOINTERFACE;
-    constexpr size_t kMaxArgs = 8;
-    if (args.size() > kMaxArgs) return E_INVALIDARG;
-    VARIANT lastFirst[kMaxArgs];
-    size_t i = args.size();
-    for (const VARIANT& arg : args) lastFirst[--i] = arg;
-
-    DISPID putId = DISPID_PROPERTYPUT;
-    DISPPARAMS params{};
-    params.rgvarg = args.size() != 0 ? lastFirst : nullptr;
-    params.cArgs = static_cast<UINT>(args.size());
-    if ((flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0) {
-        params.rgdispidNamedArgs = &putId;
-        params.cNamedArgs = 1;
-    }
-    if (result != nullptr) ::VariantInit(result);
-    EXCEPINFO exception{};
-    UINT argError = 0;
-    const HRESULT hr = dispatch->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, &exception,
-                                        &argError);
-    ::SysFreeString(exception.bstrSource);
-    ::SysFreeString(exception.bstrDescription);
-    ::SysFreeString(exception.bstrHelpFile);
-    return hr;
+    return InvokeDispatch(dispatch, dispid, flags, result, args);
 }
 
 LRESULT ControlWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -8,9 +8,21 @@
 #include <initializer_list>
 #include <memory>
 
+#include "framework/ComPtr.h"
 #include "framework/Window.h"
 
 namespace framework {
+
+// One call through `dispatch`. The arguments are given in written order
+// (they travel last-first); a property write passes its one value as the
+// named DISPID_PROPERTYPUT argument. `result` may be null. At most 8
+// arguments.
+HRESULT InvokeDispatch(IDispatch* dispatch, DISPID dispid, WORD flags, VARIANT* result,
+                       std::initializer_list<VARIANT> args = {}) noexcept;
+
+// The object the property `dispid` of `dispatch` holds; null when it holds
+// none or cannot be read.
+ComPtr<IDispatch> ObjectProperty(IDispatch* dispatch, DISPID dispid) noexcept;
 
 class ControlSite;
 
@@ -30,13 +42,12 @@ public:
 
     // The control, without a reference added; null when there is none.
     IUnknown* GetControlUnknown() const noexcept;
+    // Its automation face, the same way.
+    IDispatch* GetControlDispatch() const noexcept;
     // The control's own in-place window, or null.
     HWND ControlHwnd() const noexcept;
 
-    // One call through the control's IDispatch. The arguments are given in
-    // written order (they travel last-first); a property write passes its
-    // one value as the named DISPID_PROPERTYPUT argument. `result` may be
-    // null. At most 8 arguments.
+    // InvokeDispatch on the control; E_NOINTERFACE without one.
     HRESULT InvokeHelper(DISPID dispid, WORD flags, VARIANT* result,
                          std::initializer_list<VARIANT> args = {}) noexcept;
 

@@ -82,12 +82,10 @@ public:
     bool PreTranslateMessage(MSG* msg) override;
     CLauncherStandardDlg* Page() const noexcept { return m_pPage; }
 
-protected:
-    CStandardDialog* CreateCompanion() override;
-    void OnBeforeFirstRender() override {}
-    bool LoadDoublePicture(framework::CImage& picture) override;
-
 private:
+    std::unique_ptr<CStandardDialog> MakePage(framework::Window& frame);
+    bool LoadDoublePicture(framework::CImage& picture);
+
     CLauncherStandardDlg* m_pPage = nullptr;
     std::u16string m_startUrl;
     config::ConfigStore& m_config;

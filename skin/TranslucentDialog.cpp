@@ -48,8 +48,9 @@ skin::Picture PixelsOf(Gdiplus::Image& image) {
 
 }  // namespace
 
-CTranslucentDialog::CTranslucentDialog(UINT templateId, Gdiplus::Image* background, framework::Window* parent) noexcept
-    : Dialog(templateId, parent), m_pBackground(background) {}
+CTranslucentDialog::CTranslucentDialog(UINT templateId, Gdiplus::Image* background, framework::Window* parent,
+                                       Parts parts) noexcept
+    : Dialog(templateId, parent), m_parts(std::move(parts)), m_pBackground(background) {}
 
 CTranslucentDialog::~CTranslucentDialog() {
     // The companion goes first, then the picture.
@@ -82,7 +83,7 @@ void CTranslucentDialog::PrepareScaledPicture() {
     const SIZE size = PictureSize();
     skin::Picture source;
     framework::CImage twice;
-    if (m_scale.PrefersDoublePictures() && LoadDoublePicture(twice) &&
+    if (m_scale.PrefersDoublePictures() && m_parts.doublePicture && m_parts.doublePicture(twice) &&
         skin::IsDoubleOf(twice.GetWidth(), twice.GetHeight(), static_cast<int>(m_pBackground->GetWidth()),
                          static_cast<int>(m_pBackground->GetHeight()))) {
         source = skin::PictureOf(twice.Get());
@@ -110,7 +111,7 @@ LRESULT CTranslucentDialog::OnCreate() {
 
     if (Default() == -1) return -1;
 
-    m_pCompanion.reset(CreateCompanion());
+    m_pCompanion = m_parts.companion ? m_parts.companion(*this) : nullptr;
     if (m_pCompanion) m_pCompanion->CreateModelessAndShow();
 
     const LONG style = ::GetWindowLongW(Hwnd(), GWL_STYLE);

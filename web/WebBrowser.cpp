@@ -2,6 +2,7 @@
 
 #include "framework/Dpi.h"
 #include "framework/Text.h"
+#include "web/BrowserMembers.h"
 
 #include <exdisp.h>
 #include <oleauto.h>
@@ -9,13 +10,6 @@
 #include <string>
 
 namespace {
-
-// The IWebBrowser2 members the host reaches, by dispatch id.
-constexpr DISPID kNavigate = 104;
-constexpr DISPID kDocument = 203;
-constexpr DISPID kWidth = 208;
-constexpr DISPID kHeight = 209;
-constexpr DISPID kSilent = 551;
 
 VARIANT Long(long value) noexcept {
     VARIANT v;
@@ -58,34 +52,29 @@ HRESULT CWebBrowser::Navigate(std::u16string_view url) noexcept {
     VARIANT address;
     V_VT(&address) = VT_BSTR;
     V_BSTR(&address) = text;
-    const HRESULT hr = InvokeHelper(kNavigate, DISPATCH_METHOD, nullptr, {address, Absent(), Absent(), Absent(), Absent()});
+    const HRESULT hr =
+        InvokeHelper(web::kNavigate, DISPATCH_METHOD, nullptr, {address, Absent(), Absent(), Absent(), Absent()});
     ::SysFreeString(text);
     return hr;
 }
 
 framework::ComPtr<IDispatch> CWebBrowser::get_Document() noexcept {
-    VARIANT result;
-    ::VariantInit(&result);
-    framework::ComPtr<IDispatch> document;
-    if (SUCCEEDED(InvokeHelper(kDocument, DISPATCH_PROPERTYGET, &result)) && V_VT(&result) == VT_DISPATCH) {
-        document = framework::ComPtr<IDispatch>::Attach(V_DISPATCH(&result));
-        V_VT(&result) = VT_EMPTY;
-    }
-    ::VariantClear(&result);
-    return document;
+    return framework::ObjectProperty(GetControlDispatch(), web::kDocument);
 }
 
-HRESULT CWebBrowser::put_Width(long pixels) noexcept { return InvokeHelper(kWidth, DISPATCH_PROPERTYPUT, nullptr, {Long(pixels)}); }
+HRESULT CWebBrowser::put_Width(long pixels) noexcept {
+    return InvokeHelper(web::kWidth, DISPATCH_PROPERTYPUT, nullptr, {Long(pixels)});
+}
 
 HRESULT CWebBrowser::put_Height(long pixels) noexcept {
-    return InvokeHelper(kHeight, DISPATCH_PROPERTYPUT, nullptr, {Long(pixels)});
+    return InvokeHelper(web::kHeight, DISPATCH_PROPERTYPUT, nullptr, {Long(pixels)});
 }
 
 HRESULT CWebBrowser::put_Silent(bool silent) noexcept {
     VARIANT flag;
     V_VT(&flag) = VT_BOOL;
     V_BOOL(&flag) = silent ? VARIANT_TRUE : VARIANT_FALSE;
-    return InvokeHelper(kSilent, DISPATCH_PROPERTYPUT, nullptr, {flag});
+    return InvokeHelper(web::kSilent, DISPATCH_PROPERTYPUT, nullptr, {flag});
 }
 
 LRESULT CWebBrowser::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -4,8 +4,10 @@
 #include <mshtml.h>
 #include <ocidl.h>
 
+#include "framework/ActiveX.h"
 #include "framework/ComObject.h"
 #include "skin/DisplayScale.h"
+#include "web/BrowserMembers.h"
 
 namespace {
 
@@ -74,8 +76,9 @@ void CWebUIController::OnNavigateComplete2(IDispatch* frame) noexcept {
     if (frame == nullptr) return;
     framework::ComPtr<IWebBrowser2> browser;
     if (FAILED(frame->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(browser.Put()))) || !browser) return;
-    framework::ComPtr<IDispatch> document;
-    if (FAILED(browser->get_Document(document.Put())) || !document) return;
+    // Read through automation, as the host reads its own control's.
+    const framework::ComPtr<IDispatch> document = framework::ObjectProperty(browser.Get(), web::kDocument);
+    if (!document) return;
     framework::ComPtr<ICustomDoc> custom;
     if (SUCCEEDED(document.As(custom)) && custom) custom->SetUIHandler(static_cast<IDocHostUIHandler*>(this));
 }
