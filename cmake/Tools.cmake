@@ -5,6 +5,7 @@ add_library(cgpack_lib STATIC
   tools/cgpack/PackageBuild.cpp
   tools/cgpack/PackageCheck.cpp
   tools/cgpack/PngInfo.cpp
+  tools/cgpack/Publish.cpp
   tools/cgpack/SettingsDump.cpp
   tools/cgpack/SettingsSchema.cpp
   tools/cgpack/Symbolize.cpp
@@ -14,6 +15,15 @@ add_library(cgpack_lib STATIC
 )
 target_include_directories(cgpack_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(cgpack_lib PUBLIC gc_core zlib)
+# The update key's signatures: CNG in cgpack.exe, Debian's OpenSSL here.
+if(WIN32)
+  target_sources(cgpack_lib PRIVATE tools/cgpack/Signing_win.cpp framework/Crypto.cpp)
+  target_link_libraries(cgpack_lib PUBLIC bcrypt)
+else()
+  find_package(OpenSSL REQUIRED)
+  target_sources(cgpack_lib PRIVATE tools/cgpack/Signing_openssl.cpp)
+  target_link_libraries(cgpack_lib PUBLIC OpenSSL::Crypto)
+endif()
 gc_strict(cgpack_lib)
 
 add_executable(cgpack tools/cgpack/main.cpp)
