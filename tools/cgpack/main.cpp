@@ -1,5 +1,6 @@
 // cgpack: builds, checks, shows and previews the configuration package
-// config.zip; on Linux it also makes the players' setup program.
+// config.zip, and publishes signed releases of it; on Linux it also makes the
+// players' setup program.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "tools/cgpack/PackageCheck.h"
 #include "tools/cgpack/PngCodec.h"
 #include "tools/cgpack/Preview.h"
+#include "tools/cgpack/Publish.h"
 #include "tools/cgpack/SettingsDump.h"
 #include "tools/cgpack/Symbolize.h"
 #include "tools/cgpack/TextCodec.h"
@@ -40,7 +42,9 @@ constexpr char kUsage[] =
     "       cgpack preview config.zip -o DIR [--work-area WxH] [--scale 1|1.25|1.5|1.75|2] [--font FONT]\n"
     "       cgpack dist config.zip -o GameSetup.exe --name NAME [--exe PATH] [--icon ICO]\n"
     "                   [--exe-name NAME.exe] [--document-mode 11000|11001|none]\n"
-    "       cgpack symbolize REPORT.txt --program UNSTRIPPED/GameClient.exe\n";
+    "       cgpack symbolize REPORT.txt --program UNSTRIPPED/GameClient.exe\n"
+    "       cgpack keygen KEYFILE\n"
+    "       cgpack publish --key KEYFILE --package config.zip [--exe GameClient.exe] --out DIR\n";
 
 int Usage() {
     std::cerr << kUsage;
@@ -324,6 +328,32 @@ int Symbolize(const std::vector<std::string>& args) {
     return status;
 }
 
+// A signed release of a package that passes the check, ready to upload.
+int Publish(const std::vector<std::string>& args) {
+    cgpack::PublishRequest request;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string* value = args[i] == "--key" ? &request.keyFile
+                             : args[i] == "--package" ? &request.package
+                             : args[i] == "--exe" ? &request.exe
+                             : args[i] == "--out" ? &request.outDir
+                                                  : nullptr;
+        if (value == nullptr || i + 1 == args.size() || !value->empty()) return Usage();
+        *value = args[++i];
+    }
+    if (request.keyFile.empty() || request.package.empty() || request.outDir.empty()) return Usage();
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(request.package, bytes)) {
+        std::cerr << "cgpack: " << request.package << ": cannot be read\n";
+        return 2;
+    }
+    const std::string packageName = fs::u8path(request.package).filename().u8string();
+    if (ListFindings(cgpack::CheckPackage(bytes.data(), bytes.size(), packageName)) == 2) {
+        std::cerr << "cgpack: " << request.package << " has errors the client stumbles over; nothing published\n";
+        return 2;
+    }
+    return cgpack::Publish(request, std::cout, std::cerr);
+}
+
 int Run(const std::vector<std::string>& args) {
     if (args.empty()) return Usage();
     Options options;
@@ -332,6 +362,8 @@ int Run(const std::vector<std::string>& args) {
         return 0;
     }
     if (args[0] == "symbolize") return Symbolize(args);
+    if (args[0] == "keygen") return args.size() == 2 ? cgpack::Keygen(args[1], std::cout, std::cerr) : Usage();
+    if (args[0] == "publish") return Publish(args);
     if (!ParseOptions(args, options)) return Usage();
     if (args[0] == "build") return Build(options);
     if (args[0] == "check") return Check(options);
