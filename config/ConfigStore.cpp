@@ -18,15 +18,6 @@ constexpr wchar_t kReadDocumentFail[] = L"读取ini文件失败";
 constexpr wchar_t kLoadDocumentFail[] = L"装载ini文件失败";
 constexpr wchar_t kReadPictureFail[] = L"读取图片失败";
 
-std::wstring PackagePath() {
-    const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
-    std::wstring path(needed, L'\0');
-    const DWORD length = needed == 0 ? 0 : ::GetCurrentDirectoryW(needed, path.data());
-    path.resize(length < needed ? length : 0);
-    if (!path.empty() && path.back() != L'\\') path += L'\\';
-    return path + L"config.zip";
-}
-
 // A stream over its own copy of the bytes; the copy is freed with the last reference.
 framework::ComPtr<IStream> StreamOver(const std::vector<std::uint8_t>& bytes) {
     HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes.empty() ? 1 : bytes.size());
@@ -48,6 +39,15 @@ framework::ComPtr<IStream> StreamOver(const std::vector<std::uint8_t>& bytes) {
 }
 
 }  // namespace
+
+std::wstring PackagePath() {
+    const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+    std::wstring path(needed, L'\0');
+    const DWORD length = needed == 0 ? 0 : ::GetCurrentDirectoryW(needed, path.data());
+    path.resize(length < needed ? length : 0);
+    if (!path.empty() && path.back() != L'\\') path += L'\\';
+    return path + L"config.zip";
+}
 
 void ShowStartupError(const wchar_t* text) noexcept { ::MessageBoxW(nullptr, text, kCaption, MB_OK); }
 
