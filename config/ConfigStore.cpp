@@ -52,8 +52,12 @@ std::wstring PackagePath() {
 void ShowStartupError(const wchar_t* text) noexcept { ::MessageBoxW(nullptr, text, kCaption, MB_OK); }
 
 bool ConfigStore::OpenPackage() {
-    framework::UniqueKernelHandle file(::CreateFileW(PackagePath().c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Shared for deleting too: an update started by another client of this
+    // installation renames the package aside while this one reads it
+    // (the mapping keeps the bytes it was made on).
+    framework::UniqueKernelHandle file(::CreateFileW(PackagePath().c_str(), GENERIC_READ,
+                                                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
 
     LARGE_INTEGER size{};
