@@ -11,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "tests/win/support/Screenshots.h"
 #include "tests/win/support/TempDir.h"
 #include "update/ReleaseDocument.h"
+#include "update/Swap.h"
 #include "update/UpdateFolder.h"
 #include "update/UpdateState.h"
 
@@ -186,8 +188,21 @@ public:
         return files;
     }
 
-    void ExpectNothingStaged() const {
+    // Waits until no process holds the update folder: whatever took the
+    // release has finished with it.
+    void WaitUntilSettled() const {
+        for (int i = 0; i < 600; ++i) {
+            if (update::FolderLock::Take(File(L"update"), false).Held()) return;
+            ::Sleep(50);
+        }
+        ADD_FAILURE() << "the update folder stays locked";
+    }
+
+    // Also no old package left, unless `oldPackageInUse`: another client
+    // still reads it, and a later start removes it.
+    void ExpectNothingStaged(bool oldPackageInUse = false) const {
         for (const wchar_t* name : {L"release.json", L"program.exe", L"package.zip", L"swap.json", L"previous.zip"}) {
+            if (oldPackageInUse && std::wstring(name) == L"previous.zip") continue;
             EXPECT_FALSE(Exists(Staged(name))) << std::string(name, name + wcslen(name));
         }
     }
@@ -325,14 +340,104 @@ TEST(ClientUpdate, TwoClientsStartedAtOnceLeaveOneConsistentInstallation) {
     ASSERT_NE(WaitForGameWindow(L"Update:New", kWindowWaitMs).window, nullptr);
     // The process that took the release ends once the new one is healthy;
     // the other shows whatever it found.
+    installation.WaitUntilSettled();
     const HANDLE both[] = {one.hProcess, two.hProcess};
-    EXPECT_NE(::WaitForMultipleObjects(2, both, FALSE, 30000), WAIT_TIMEOUT);
+    EXPECT_LT(::WaitForMultipleObjects(2, both, FALSE, 10000), WAIT_OBJECT_0 + 2) << "the process that took it stays";
     ::CloseHandle(one.hProcess);
     ::CloseHandle(two.hProcess);
     EXPECT_TRUE(ReadFileBytes(installation.File(L"GameClient.exe")) == installation.newProgram);
     EXPECT_TRUE(ReadFileBytes(installation.File(L"config.zip")) == installation.newPackage);
-    installation.ExpectNothingStaged();
+    installation.ExpectNothingStaged(true);
     EXPECT_EQ(update::LoadUpdateState(installation.File(L"update")).highestSequence, 5u);
+
+    // With every client ended, the next start clears away the old files.
+    EndProcessesFrom(installation.Path());
+    const PROCESS_INFORMATION next = installation.Start();
+    EXPECT_NE(WaitForGameWindow(L"Update:New", kWindowWaitMs).window, nullptr);
+    ::CloseHandle(next.hProcess);
+    installation.WaitUntilSettled();
+    installation.ExpectNothingStaged();
+    EXPECT_FALSE(Exists(installation.Staged(L"previous.exe")));
+}
+
+std::string Utf8(const std::wstring& text) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string bytes(size > 0 ? size - 1 : 0, '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
+// The power went while a start took the release: after the renames of the
+// program (the new one in place, the old one aside, the package not touched
+// yet), or during the new release's first start. The next start, from
+// whichever program is in place, finishes the swap in the first case and
+// puts back the old release, remembered bad, in the second.
+TEST(ClientUpdate, ASwapCutShortIsFinishedOrPutBackByTheNextStart) {
+    for (const update::SwapPhase phase : {update::SwapPhase::Swapping, update::SwapPhase::Trial}) {
+        const bool trial = phase == update::SwapPhase::Trial;
+        SCOPED_TRACE(trial ? "cut during the first start" : "cut between renames");
+        Installation installation;
+        installation.Stage(installation.NewRelease(), installation.newProgram, installation.newPackage);
+        // Target, incoming and backup of the program and of the package.
+        const wchar_t* const names[2][3] = {{L"GameClient.exe", L"program.exe", L"previous.exe"},
+                                            {L"config.zip", L"package.zip", L"previous.zip"}};
+        update::SwapJournal journal;
+        journal.phase = phase;
+        journal.version = "1.1";
+        journal.sequence = 5;
+        for (const auto& file : names) {
+            journal.files.push_back({Utf8(installation.File(file[0])), Utf8(installation.Staged(file[1])),
+                                     Utf8(installation.Staged(file[2]))});
+        }
+        WriteFileBytes(installation.Staged(L"swap.json"), update::WriteSwapJournal(journal));
+        for (std::size_t i = 0; i < (trial ? 2u : 1u); ++i) {
+            const std::wstring target = installation.File(names[i][0]);
+            ASSERT_TRUE(::MoveFileW(target.c_str(), installation.Staged(names[i][2]).c_str()));
+            ASSERT_TRUE(::MoveFileW(installation.Staged(names[i][1]).c_str(), target.c_str()));
+        }
+
+        const PROCESS_INFORMATION started = installation.Start();
+        const Found shown = WaitForGameWindow(trial ? L"Update:Old" : L"Update:New", kWindowWaitMs);
+        ASSERT_NE(shown.window, nullptr);
+        EXPECT_NE(shown.pid, started.dwProcessId) << "the program put back out of the way hands over";
+        ::CloseHandle(started.hProcess);
+        installation.WaitUntilSettled();
+        EXPECT_TRUE(ReadFileBytes(installation.File(L"GameClient.exe")) ==
+                    (trial ? installation.oldProgram : installation.newProgram));
+        EXPECT_TRUE(ReadFileBytes(installation.File(L"config.zip")) ==
+                    (trial ? installation.oldPackage : installation.newPackage));
+        installation.ExpectNothingStaged();
+        const update::UpdateState state = update::LoadUpdateState(installation.File(L"update"));
+        EXPECT_EQ(state.badVersions, trial ? std::vector<std::string>{"1.1"} : std::vector<std::string>{});
+        EXPECT_EQ(WaitForGameWindow(trial ? L"Update:New" : L"Update:Old", 0).window, nullptr);
+    }
+}
+
+// A player who starts the client from a folder on another volume than the
+// program's (a shortcut's working directory elsewhere): the new package is
+// copied there first, so that it too is put in place by a rename.
+TEST(ClientUpdate, APackageOnAnotherVolumeIsCopiedBesideItFirst) {
+    Installation installation;
+    const std::wstring elsewhere = L"Z:\\tmp\\gc-update-" + std::to_wstring(::GetCurrentProcessId());
+    if (!::CreateDirectoryW(elsewhere.c_str(), nullptr)) GTEST_SKIP() << "no folder on another volume here";
+    const std::wstring package = elsewhere + L"\\config.zip";
+    WriteFileBytes(package, installation.oldPackage);
+    installation.Stage(installation.NewRelease(), installation.newProgram, installation.newPackage);
+
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(StartClient(elsewhere, started, L"", installation.File(L"GameClient.exe")));
+    ::CloseHandle(started.hThread);
+    const Found shown = WaitForGameWindow(L"Update:New", kWindowWaitMs);
+    EXPECT_NE(shown.window, nullptr);
+    ::WaitForSingleObject(started.hProcess, 30000);
+    ::CloseHandle(started.hProcess);
+    EXPECT_TRUE(ReadFileBytes(package) == installation.newPackage);
+    EXPECT_TRUE(ReadFileBytes(installation.File(L"GameClient.exe")) == installation.newProgram);
+    installation.ExpectNothingStaged();
+    EXPECT_EQ(FilesIn(elsewhere), std::vector<std::wstring>{L"config.zip"});
+    EndProcessesFrom(installation.Path());
+    ::DeleteFileW(package.c_str());
+    ::RemoveDirectoryW(elsewhere.c_str());
 }
 
 TEST(UpdateFolder, OneLockHolderAtATimeAndNothingLeftBehind) {
