@@ -22,6 +22,8 @@ set(GC_CORE_SOURCES
   skin/PictureScale.cpp
   update/ReleaseDocument.cpp
   update/ReleaseVersion.cpp
+  update/Swap.cpp
+  update/UpdateState.cpp
   util/Base64.cpp
   util/Ccommon.cpp
   util/CodePages.cpp
@@ -68,6 +70,8 @@ set(GC_WIN_SOURCES
   skin/StandardDialog.cpp
   skin/TranslucentDialog.cpp
   skin/WineStacking.cpp
+  update/TakeRelease.cpp
+  update/UpdateFolder.cpp
   web/WebBrowser.cpp
   web/WebPage.cpp
   web/WebUIController.cpp
