@@ -19,6 +19,9 @@ set(GC_CORE_SOURCES
   skin/DisplayScale.cpp
   skin/FrameLayout.cpp
   skin/PictureScale.cpp
+  update/ReleaseDocument.cpp
+  update/ReleaseVersion.cpp
+  util/Base64.cpp
   util/Ccommon.cpp
   util/CodePages.cpp
   util/Md5.cpp
@@ -37,6 +40,7 @@ set(GC_WIN_SOURCES
   config/ConfigStore.cpp
   framework/ActiveX.cpp
   framework/Controls.cpp
+  framework/Crypto.cpp
   framework/Dialog.cpp
   framework/Dpi.cpp
   framework/Http.cpp
