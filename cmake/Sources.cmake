@@ -21,6 +21,7 @@ set(GC_CORE_SOURCES
   skin/PictureScale.cpp
   update/ReleaseDocument.cpp
   update/ReleaseVersion.cpp
+  update/UpdateRules.cpp
   util/Base64.cpp
   util/Ccommon.cpp
   util/CodePages.cpp

@@ -1,0 +1,56 @@
+#pragma once
+// What the client decides about a release that verified, and what it tells
+// the player about it, apart from any window or download.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "update/ReleaseDocument.h"
+
+namespace update {
+
+// A file as it is installed now (the running program, the package read).
+struct InstalledFile {
+    std::uint64_t size = 0;
+    Sha256 sha256{};
+};
+
+// What a release is judged against: the running package's `version`, what
+// the installation remembers, and the files it would replace (none when
+// one cannot be read, which then counts as different).
+struct Installation {
+    std::string version;
+    std::uint64_t highestSequence = 0;
+    std::vector<std::string> badVersions;
+    std::optional<InstalledFile> program, package;
+};
+
+enum class ReleaseVerdict {
+    Take,
+    NotAVersion,  // the release's version is not dotted numbers
+    NotNewer,     // not above the running package's version
+    Replayed,     // a sequence below the highest this installation accepted
+    BadVersion,   // a version that once failed to start here
+    NothingNew,   // every file it names is already installed
+};
+
+ReleaseVerdict JudgeRelease(const Release& release, const Installation& installation) noexcept;
+
+// Whether a file the release names is the one installed.
+bool SameFile(const ReleaseFile& file, const std::optional<InstalledFile>& installed) noexcept;
+
+// The installer notice goes once per release: again only for a version
+// above the one last told (`told` empty when none was).
+bool TellInstallerNeeded(std::string_view releaseVersion, std::string_view told) noexcept;
+
+// The title band's texts while a release comes and once it has.
+std::u16string DownloadProgressText(std::string_view version, std::uint64_t received, std::uint64_t total);
+std::u16string DownloadedText(std::string_view version);
+std::u16string InstallerNeededText(std::string_view version);
+
+// Whole percent of `total`, 0 to 100.
+unsigned Percent(std::uint64_t received, std::uint64_t total) noexcept;
+
+}  // namespace update
