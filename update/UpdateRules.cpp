@@ -11,6 +11,18 @@ std::u16string Widened(std::string_view text) { return util::Utf8ToUtf16(text); 
 
 }  // namespace
 
+std::optional<UpdateSource> UpdateSourceOf(std::u16string_view versionUrl, std::u16string_view exeUrl,
+                                           std::u16string_view updateKey) {
+    if (versionUrl.empty() || updateKey.empty()) return std::nullopt;
+    const std::optional<std::array<std::uint8_t, 65>> key = ReadUpdateKey(util::Utf16ToUtf8(updateKey));
+    if (!key) return std::nullopt;
+    UpdateSource source;
+    source.versionUrl = util::Utf16ToUtf8(versionUrl);
+    source.exeUrl = util::Utf16ToUtf8(exeUrl);
+    source.key = *key;
+    return source;
+}
+
 bool SameFile(const ReleaseFile& file, const std::optional<InstalledFile>& installed) noexcept {
     return installed && installed->size == file.size && installed->sha256 == file.sha256;
 }

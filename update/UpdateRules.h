@@ -1,6 +1,7 @@
 #pragma once
 // What the client decides about a release that verified, and what it tells
 // the player about it, apart from any window or download.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,19 @@
 #include "update/ReleaseDocument.h"
 
 namespace update {
+
+// Where releases come from, as the package names them.
+struct UpdateSource {
+    std::string versionUrl;
+    // Where the program is downloaded from instead of the release's own url; empty when not set.
+    std::string exeUrl;
+    std::array<std::uint8_t, 65> key{};
+};
+
+// None unless the package has both versionUrl and a well-formed updateKey:
+// without them the client never updates.
+std::optional<UpdateSource> UpdateSourceOf(std::u16string_view versionUrl, std::u16string_view exeUrl,
+                                           std::u16string_view updateKey);
 
 // A file as it is installed now (the running program, the package read).
 struct InstalledFile {

@@ -82,6 +82,28 @@ TEST(UpdateRules, AnUnreadableFileOrAMissingVersionCountsAsOld) {
     EXPECT_EQ(update::JudgeRelease(release, installed), ReleaseVerdict::Take);
 }
 
+// Only a package with both its address and a well-formed key updates.
+TEST(UpdateRules, UpdatesOnlyWithBothTheAddressAndTheKey) {
+    std::array<std::uint8_t, 65> point{};
+    point[0] = 4;
+    for (std::size_t i = 1; i < point.size(); ++i) point[i] = static_cast<std::uint8_t>(i);
+    const std::string keyText = update::WriteUpdateKey(point);
+    const std::u16string key(keyText.begin(), keyText.end());
+    const std::u16string url = u"http://example.com/game/version.json";
+
+    const std::optional<update::UpdateSource> source = update::UpdateSourceOf(url, u"http://cdn/exe", key);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->versionUrl, "http://example.com/game/version.json");
+    EXPECT_EQ(source->exeUrl, "http://cdn/exe");
+    EXPECT_EQ(source->key, point);
+    EXPECT_TRUE(update::UpdateSourceOf(url, u"", key));
+
+    EXPECT_FALSE(update::UpdateSourceOf(u"", u"", key));
+    EXPECT_FALSE(update::UpdateSourceOf(url, u"", u""));
+    EXPECT_FALSE(update::UpdateSourceOf(url, u"", key.substr(4)));
+    EXPECT_FALSE(update::UpdateSourceOf(url, u"", u"not a key"));
+}
+
 TEST(UpdateRules, TellsOfTheInstallerOncePerVersion) {
     EXPECT_TRUE(update::TellInstallerNeeded("1.3", ""));
     EXPECT_TRUE(update::TellInstallerNeeded("1.3", "garbage"));
