@@ -70,5 +70,7 @@ set(GC_WIN_SOURCES
   skin/WineStacking.cpp
   web/WebBrowser.cpp
   web/WebPage.cpp
+  update/BackgroundUpdate.cpp
+  update/UpdateCheck.cpp
   web/WebUIController.cpp
 )
