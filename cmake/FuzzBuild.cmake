@@ -14,7 +14,7 @@ target_link_options(fuzz_core PUBLIC ${GC_FUZZ_FLAGS})
 target_link_libraries(fuzz_core PUBLIC minizip jsoncpp simpleini)
 
 set(GC_FUZZ_SECONDS 20 CACHE STRING "seconds each target runs under ctest")
-foreach(target package settings replies)
+foreach(target package settings replies release)
   add_executable(fuzz_${target} tests/fuzz/fuzz_${target}.cpp)
   target_compile_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)

@@ -103,6 +103,7 @@ bool ParseSettings(const SettingsDocument& document, LauncherConfig& config) {
     r.Text(g.qqLoginHost, "qqLoginHost", 64, u"xui.ptlogin2.qq.com");
     r.Text(g.versionUrl, "versionUrl", 128);
     r.Text(g.exeUrl, "exeUrl", 128);
+    r.Text(g.updateKey, "updateKey", 128);
     r.Text(g.server, "server", 64);
     r.Text(g.version, "version", 64);
     r.Text(g.crashUrl, "crashUrl", 256);

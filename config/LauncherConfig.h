@@ -47,6 +47,9 @@ struct GlobalSettings {
     std::u16string clearFlashMsg;
     std::u16string versionUrl;
     std::u16string exeUrl;
+    // The public key releases at versionUrl are signed with (base64 of the
+    // uncompressed P-256 point, update::ReadUpdateKey); empty: no updates.
+    std::u16string updateKey;
     int port;
     std::u16string server;
     std::u16string version;

@@ -59,7 +59,7 @@ TEST(ParseSettings, ReadsEveryGlobalKey) {
         "minGameWidth=1024\nminGameHeight=700\nurlplatform=http://p/api\nplatform=qq\ngkey=g1\nskey=s1\n"
         "sign=secret\nmaxheader=max\nserverindexheader=idx=\nedgeImage1=1\nedgeImage8=8\ntitleColor=255\n"
         "loginCenterColor=0\ntitleBandColor=16711680\ntitle=T\nfirstUrl=http://g/\nnotityTitle=N\nnotifyCloseTitle=NC\n"
-        "clearFlashTitle=CT\nclearFlashMsg=CM\ncloseMsg=C\nversionUrl=V\nexeUrl=E\nserver=S\nversion=1.0\n"
+        "clearFlashTitle=CT\nclearFlashMsg=CM\ncloseMsg=C\nversionUrl=V\nexeUrl=E\nupdateKey=K\nserver=S\nversion=1.0\n"
         "crashUrl=https://c/minidump\nport=8080\nlogx=12\nlogy=13\ntitlex=14\ntitley=15\ntitleWidth=16\ntitleHeight=17\n");
     ASSERT_TRUE(p.ok);
     const auto& g = p.config.global;
@@ -89,6 +89,7 @@ TEST(ParseSettings, ReadsEveryGlobalKey) {
     EXPECT_EQ(g.closeMsg, u"C");
     EXPECT_EQ(g.versionUrl, u"V");
     EXPECT_EQ(g.exeUrl, u"E");
+    EXPECT_EQ(g.updateKey, u"K");
     EXPECT_EQ(g.server, u"S");
     EXPECT_EQ(g.version, u"1.0");
     EXPECT_EQ(g.crashUrl, u"https://c/minidump");

@@ -132,7 +132,7 @@ expect_nothing_reached "a root that is a link"
 finished=$scratch/finished
 mkdir -p "$finished/root/usr"
 echo keep >"$finished/root/usr/precious"
-touch "$finished/.ready-2" "$finished/.xinput-1" "$finished/.locales-1"
+touch "$finished/.ready-2" "$finished/.xinput-1" "$finished/.locales-1" "$finished/.gnutls-1"
 run_setup "$finished" "$guarded"
 [ "$status" -eq 0 ] || fail "a finished tree: status $status: $err"
 expect_nothing_reached "a finished tree"

@@ -89,6 +89,7 @@ std::string DumpSettings(const config::LauncherConfig& settings, const config::D
     w.Text("qqLoginHost", g.qqLoginHost);
     w.Text("versionUrl", g.versionUrl);
     w.Text("exeUrl", g.exeUrl);
+    w.Text("updateKey", g.updateKey);
     w.Text("crashUrl", g.crashUrl);
     w.Text("server", g.server);
     w.Text("version", g.version);

@@ -28,7 +28,7 @@ std::vector<KeySpec> GlobalKeys() {
         Int("edgeImage5", 9), Int("edgeImage6", 9), Int("edgeImage7", 9), Int("edgeImage8", 9),
         Colour("titleColor"), Colour("loginCenterColor"), Colour("titleBandColor", config::kDefaultTitleBandColor), Text("title", 128), Text("firstUrl", 128),
         Text("notityTitle", 64), Text("notifyCloseTitle", 64), Text("clearFlashTitle", 64),
-        Text("clearFlashMsg", 128), Text("closeMsg", 64), Text("qqOAuthHost", 64), Text("qqLoginHost", 64), Text("versionUrl", 128), Text("exeUrl", 128),
+        Text("clearFlashMsg", 128), Text("closeMsg", 64), Text("qqOAuthHost", 64), Text("qqLoginHost", 64), Text("versionUrl", 128), Text("exeUrl", 128), Text("updateKey", 128),
         Text("server", 64), Text("version", 64), Int("port", 80), Count("menuCount"), Int("logx"), Int("logy"),
         Int("titlex"), Int("titley"), Int("titleWidth"), Int("titleHeight"), Count("picCount"),
         Count("gameButtonCount"), Int("codepage"), Address("crashUrl", 256),
