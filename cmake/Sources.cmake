@@ -21,7 +21,9 @@ set(GC_CORE_SOURCES
   skin/PictureScale.cpp
   update/ReleaseDocument.cpp
   update/ReleaseVersion.cpp
+  update/Swap.cpp
   update/UpdateRules.cpp
+  update/UpdateState.cpp
   util/Base64.cpp
   util/Ccommon.cpp
   util/CodePages.cpp
