@@ -275,11 +275,28 @@ private:
         for (const Wanted& w : wanted) {
             if (!Rename(Join(m_staging, w.partial), Join(m_staging, w.name))) return false;
         }
-        const std::wstring partial = Join(m_staging, L"~release.json");
-        if (!WriteWholeFile(partial, m_document)) return false;
-        if (Rename(partial, Join(m_staging, L"release.json"))) return true;
+        if (!Replace(L"release.json", m_document)) return false;
+        RecordStaged();
+        return true;
+    }
+
+    // Written whole under a partial name first: a file either has its old
+    // bytes or its new ones.
+    bool Replace(const wchar_t* name, std::string_view bytes) const {
+        const std::wstring partial = Join(m_staging, (std::wstring(L"~") + name).c_str());
+        if (WriteWholeFile(partial, bytes) && Rename(partial, Join(m_staging, name))) return true;
         ::DeleteFileW(partial.c_str());
         return false;
+    }
+
+    // The staged release's sequence is accepted: an older document played
+    // back later cannot take its place. Not fatal when it cannot be
+    // written: the staged release is complete, and the swap records it too.
+    void RecordStaged() const {
+        const std::wstring path = Join(m_staging, L"state.json");
+        UpdateState state = ReadUpdateState(ReadSmallFile(path, kMaxStateBytes).value_or(std::string()));
+        RecordAccepted(state, m_release.sequence);
+        Replace(L"state.json", WriteUpdateState(state));
     }
 
     const CheckSetup& m_setup;
@@ -292,6 +309,9 @@ private:
 Installation Installed(const CheckSetup& setup) {
     Installation installed;
     installed.version = setup.version;
+    const std::optional<std::string> state =
+        ReadSmallFile(Join(Join(setup.folder, kStagingFolder), L"state.json"), kMaxStateBytes);
+    if (state) installed.state = ReadUpdateState(*state);
     installed.program = Identify(setup.programPath);
     installed.package = Identify(setup.packagePath);
     return installed;
@@ -320,7 +340,7 @@ CheckResult CheckForUpdate(const CheckSetup& setup, framework::HttpAbort& abort,
         return result;
     }
     result.version = release->version;
-    result.verdict = JudgeRelease(*release, Installed(setup));
+    result.verdict = JudgeDownload(*release, Installed(setup));
     if (result.verdict != ReleaseVerdict::Take) {
         result.outcome = CheckOutcome::Refused;
         return result;

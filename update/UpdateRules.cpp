@@ -27,12 +27,13 @@ bool SameFile(const ReleaseFile& file, const std::optional<InstalledFile>& insta
     return installed && installed->size == file.size && installed->sha256 == file.sha256;
 }
 
-ReleaseVerdict JudgeRelease(const Release& release, const Installation& installation) noexcept {
-    if (!IsVersion(release.version)) return ReleaseVerdict::NotAVersion;
-    if (CompareVersions(release.version, installation.version) <= 0) return ReleaseVerdict::NotNewer;
-    if (release.sequence < installation.highestSequence) return ReleaseVerdict::Replayed;
-    for (const std::string& bad : installation.badVersions) {
-        if (IsVersion(bad) && CompareVersions(release.version, bad) == 0) return ReleaseVerdict::BadVersion;
+ReleaseVerdict JudgeDownload(const Release& release, const Installation& installation) {
+    switch (JudgeRelease(release, installation.version, installation.state)) {
+        case ReleaseJudgement::Take: break;
+        case ReleaseJudgement::UnusableVersion: return ReleaseVerdict::UnusableVersion;
+        case ReleaseJudgement::NotNewer: return ReleaseVerdict::NotNewer;
+        case ReleaseJudgement::Replayed: return ReleaseVerdict::Replayed;
+        case ReleaseJudgement::KnownBad: return ReleaseVerdict::KnownBad;
     }
     const bool programNew = release.program && !SameFile(*release.program, installation.program);
     const bool packageNew = release.package && !SameFile(*release.package, installation.package);

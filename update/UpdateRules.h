@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "update/ReleaseDocument.h"
+#include "update/UpdateState.h"
 
 namespace update {
 
@@ -36,21 +37,21 @@ struct InstalledFile {
 // one cannot be read, which then counts as different).
 struct Installation {
     std::string version;
-    std::uint64_t highestSequence = 0;
-    std::vector<std::string> badVersions;
+    UpdateState state;
     std::optional<InstalledFile> program, package;
 };
 
+// Why a verified release is not downloaded; Take when it is.
 enum class ReleaseVerdict {
     Take,
-    NotAVersion,  // the release's version is not dotted numbers
-    NotNewer,     // not above the running package's version
-    Replayed,     // a sequence below the highest this installation accepted
-    BadVersion,   // a version that once failed to start here
-    NothingNew,   // every file it names is already installed
+    UnusableVersion,  // its version is not dotted numbers
+    NotNewer,         // not above the running package's version
+    Replayed,         // a sequence below the highest this installation accepted
+    KnownBad,         // a version that once failed to start here
+    NothingNew,       // every file it names is already installed
 };
 
-ReleaseVerdict JudgeRelease(const Release& release, const Installation& installation) noexcept;
+ReleaseVerdict JudgeDownload(const Release& release, const Installation& installation);
 
 // Whether a file the release names is the one installed.
 bool SameFile(const ReleaseFile& file, const std::optional<InstalledFile>& installed) noexcept;

@@ -31,8 +31,8 @@ ReleaseFile FileOf(std::uint8_t seed, std::uint64_t size) {
 Installation Installed() {
     Installation installed;
     installed.version = "1.2";
-    installed.highestSequence = 7;
-    installed.badVersions = {"1.4"};
+    installed.state.highestSequence = 7;
+    installed.state.badVersions = {"1.4"};
     installed.program = InstalledFile{100, HashOf(1)};
     installed.package = InstalledFile{50, HashOf(2)};
     return installed;
@@ -53,9 +53,9 @@ TEST(UpdateRules, JudgesAReleaseAgainstTheInstallation) {
         {"equal", "1.2.0", 8, FileOf(9, 100), std::nullopt, ReleaseVerdict::NotNewer},
         {"lower", "1.1.9", 8, FileOf(9, 100), std::nullopt, ReleaseVerdict::NotNewer},
         {"replayed", "1.3", 6, FileOf(9, 100), std::nullopt, ReleaseVerdict::Replayed},
-        {"bad", "1.4.0", 9, FileOf(9, 100), std::nullopt, ReleaseVerdict::BadVersion},
+        {"bad", "1.4.0", 9, FileOf(9, 100), std::nullopt, ReleaseVerdict::KnownBad},
         {"nothing new", "1.3", 8, FileOf(1, 100), FileOf(2, 50), ReleaseVerdict::NothingNew},
-        {"not a version", "1.3b", 8, FileOf(9, 100), std::nullopt, ReleaseVerdict::NotAVersion},
+        {"not a version", "1.3b", 8, FileOf(9, 100), std::nullopt, ReleaseVerdict::UnusableVersion},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,7 +64,7 @@ TEST(UpdateRules, JudgesAReleaseAgainstTheInstallation) {
         release.sequence = c.sequence;
         release.program = c.program;
         release.package = c.package;
-        EXPECT_EQ(update::JudgeRelease(release, Installed()), c.verdict);
+        EXPECT_EQ(update::JudgeDownload(release, Installed()), c.verdict);
     }
 }
 
@@ -78,8 +78,8 @@ TEST(UpdateRules, AnUnreadableFileOrAMissingVersionCountsAsOld) {
     release.version = "0.1";
     release.sequence = 1;
     release.program = FileOf(1, 100);
-    installed.highestSequence = 0;
-    EXPECT_EQ(update::JudgeRelease(release, installed), ReleaseVerdict::Take);
+    installed.state.highestSequence = 0;
+    EXPECT_EQ(update::JudgeDownload(release, installed), ReleaseVerdict::Take);
 }
 
 // Only a package with both its address and a well-formed key updates.

@@ -13,6 +13,7 @@
 #include "tests/win/support/TestHttpServer.h"
 #include "tests/win/support/UpdateRelease.h"
 #include "update/UpdateCheck.h"
+#include "update/UpdateState.h"
 
 namespace {
 
@@ -36,6 +37,12 @@ update::CheckSetup SetupFor(const TempDir& dir, const TestHttpServer& server, co
     setup.packagePath = dir.File(L"config.zip");
     setup.folder = dir.Path();
     return setup;
+}
+
+std::string AcceptedUpTo(std::uint64_t sequence) {
+    update::UpdateState state;
+    state.highestSequence = sequence;
+    return update::WriteUpdateState(state);
 }
 
 update::CheckResult Check(const update::CheckSetup& setup) {
@@ -72,7 +79,8 @@ TEST(UpdateCheck, AGoodReleaseIsStagedWholeWithReleaseJsonLast) {
                                                                   {L"update\\", "<folder>"},
                                                                   {L"update\\program.exe", program},
                                                                   {L"update\\package.zip", package},
-                                                                  {L"update\\release.json", document}}));
+                                                                  {L"update\\release.json", document},
+                                                                  {L"update\\state.json", AcceptedUpTo(4)}}));
     // The same release again is already there: nothing is downloaded twice.
     const std::size_t asked = server.Requests().size();
     EXPECT_EQ(Check(setup).outcome, CheckOutcome::AlreadyStaged);
@@ -155,7 +163,13 @@ TEST(UpdateCheck, EveryRefusalLeavesTheInstallationAsItWas) {
                 break;
             }
             case Fault::HugeDocument:
-                server->Serve("/game/version.json", {CannedReply::Kind::Normal, 200, std::string(100 << 20, '{')});
+                // Its end marked by the closing connection, not announced:
+                // Wine's WinINet reads the rest of a refused body of known
+                // length when its request is closed, to keep the connection
+                // (drain_content), which for 100 MB takes half a minute here.
+                server->Serve("/game/version.json",
+                              {CannedReply::Kind::Garbage, 200,
+                               "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(100 << 20, '{')});
                 break;
             case Fault::RedirectLoop:
                 server->Serve("/game/version.json",
@@ -176,13 +190,8 @@ TEST(UpdateCheck, EveryRefusalLeavesTheInstallationAsItWas) {
         if (c.outcome == CheckOutcome::Refused) {
             EXPECT_EQ(result.verdict, ReleaseVerdict::NotNewer);
         }
-        // A hang guard, not a measurement: the endless body ends at its size,
-        // not at a time-out. Wine's WinINet reads the rest of a refused body
-        // when its request is closed, to keep the connection (drain_content),
-        // so the 100 MB document takes as long as it takes to come.
-        if (c.fault != Fault::HugeDocument) {
-            EXPECT_LT(::GetTickCount64() - start, 12000u);
-        }
+        // A hang guard, not a measurement: the endless body ends at its size, not at a time-out.
+        EXPECT_LT(::GetTickCount64() - start, 12000u);
         EXPECT_EQ(FolderSnapshot(dir.Path()).Files(), before.Files());
     }
 }
@@ -207,6 +216,36 @@ TEST(UpdateCheck, AFailedDownloadKeepsTheReleaseStagedBefore) {
     server.Serve("/game/GameClient-1.4.exe", {CannedReply::Kind::Normal, 200, newer});
     EXPECT_EQ(Check(setup).outcome, CheckOutcome::Staged);
     EXPECT_EQ(FolderSnapshot(dir.Path()).Files().at(L"update\\program.exe"), newer);
+}
+
+// A document played back after a newer one was staged is refused, though
+// its version is above the running one; so is a version found bad here.
+TEST(UpdateCheck, AReplayedOlderDocumentOrABadVersionIsRefused) {
+    TestHttpServer server;
+    TestPublisher publisher;
+    TempDir dir;
+    const update::CheckSetup setup = SetupFor(dir, server, publisher);
+    const std::string older = publisher.Publish(server, "1.3", 5, testing_support::SomeBytes(1000, 10), std::nullopt);
+    publisher.Publish(server, "1.4", 6, testing_support::SomeBytes(1000, 11), std::nullopt);
+    ASSERT_EQ(Check(setup).outcome, CheckOutcome::Staged);
+    const FolderSnapshot staged(dir.Path());
+
+    server.Serve("/game/version.json", {CannedReply::Kind::Normal, 200, older});
+    const update::CheckResult replayed = Check(setup);
+    EXPECT_EQ(replayed.outcome, CheckOutcome::Refused);
+    EXPECT_EQ(replayed.verdict, ReleaseVerdict::Replayed);
+    EXPECT_EQ(FolderSnapshot(dir.Path()).Files(), staged.Files());
+
+    update::UpdateState state;
+    state.highestSequence = 6;
+    state.badVersions = {"1.5"};
+    dir.Write(L"update\\state.json", update::WriteUpdateState(state));
+    const FolderSnapshot remembered(dir.Path());
+    publisher.Publish(server, "1.5", 7, testing_support::SomeBytes(1000, 12), std::nullopt);
+    const update::CheckResult bad = Check(setup);
+    EXPECT_EQ(bad.outcome, CheckOutcome::Refused);
+    EXPECT_EQ(bad.verdict, ReleaseVerdict::KnownBad);
+    EXPECT_EQ(FolderSnapshot(dir.Path()).Files(), remembered.Files());
 }
 
 // Where the staging area cannot be made, nothing is downloaded, and the
