@@ -23,6 +23,7 @@ set(GC_CORE_SOURCES
   update/ReleaseDocument.cpp
   update/ReleaseVersion.cpp
   update/Swap.cpp
+  update/UpdateRules.cpp
   update/UpdateState.cpp
   util/Base64.cpp
   util/Ccommon.cpp
@@ -74,5 +75,7 @@ set(GC_WIN_SOURCES
   update/UpdateFolder.cpp
   web/WebBrowser.cpp
   web/WebPage.cpp
+  update/BackgroundUpdate.cpp
+  update/UpdateCheck.cpp
   web/WebUIController.cpp
 )

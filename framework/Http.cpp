@@ -138,11 +138,15 @@ struct HttpSession::Outgoing {
 
 HttpResponse HttpSession::Get(const std::string& url) const { return Request(Outgoing{"GET", nullptr, nullptr, true}, url); }
 
+HttpResponse HttpSession::GetInto(const std::string& url, const HttpBodySink& sink) const {
+    return Request(Outgoing{"GET", nullptr, nullptr, true}, url, &sink);
+}
+
 HttpResponse HttpSession::Post(const std::string& url, const std::string& headers, const std::string& body) const {
     return Request(Outgoing{"POST", &headers, &body, false}, url);
 }
 
-HttpResponse HttpSession::Request(const Outgoing& outgoing, const std::string& url) const {
+HttpResponse HttpSession::Request(const Outgoing& outgoing, const std::string& url, const HttpBodySink* sink) const {
     if (!m_internet) return Failed(HttpFailure::Open, ::GetLastError());
 
     // Redirects are followed here rather than by WinINet: some WinINets
@@ -185,25 +189,37 @@ HttpResponse HttpSession::Request(const Outgoing& outgoing, const std::string& u
         address = next;
     }
 
-    // A synchronous read waits until its whole piece has come, and a server
-    // that trickles never trips the receive timeout: read only what has
-    // arrived, and hold the whole request to a deadline between pieces.
+    if (sink != nullptr && (response.status < 200 || response.status > 299)) return response;
+    return ReadBody(sent.request.Get(), std::move(response), sink, start);
+}
+
+// A synchronous read waits until its whole piece has come, and a server
+// that trickles never trips the receive timeout: read only what has
+// arrived, and hold the whole request to a deadline between pieces.
+HttpResponse HttpSession::ReadBody(HINTERNET request, HttpResponse response, const HttpBodySink* sink,
+                                   ULONGLONG start) const {
     char piece[1023];
+    std::size_t received = 0;
     for (;;) {
         if (Cancelled()) return Cancellation();
         DWORD available = 0;
-        if (!::InternetQueryDataAvailable(sent.request.Get(), &available, 0, 0))
+        if (!::InternetQueryDataAvailable(request, &available, 0, 0))
             return Failed(HttpFailure::Read, ::GetLastError(), std::move(response));
         if (available == 0) break;
         DWORD got = 0;
         const DWORD want = available < sizeof piece ? available : static_cast<DWORD>(sizeof piece);
         if (Cancelled()) return Cancellation();
-        if (!::InternetReadFile(sent.request.Get(), piece, want, &got))
+        if (!::InternetReadFile(request, piece, want, &got))
             return Failed(HttpFailure::Read, ::GetLastError(), std::move(response));
         if (got == 0) break;
-        if (response.body.size() + got > m_limits.maxBodyBytes)
+        if (got > m_limits.maxBodyBytes - received)
             return Failed(HttpFailure::TooLarge, ERROR_NOT_ENOUGH_MEMORY, std::move(response));
-        response.body.append(piece, got);
+        received += got;
+        if (sink == nullptr) {
+            response.body.append(piece, got);
+        } else if (!(*sink)(piece, got)) {
+            return Failed(HttpFailure::Refused, ERROR_CANCELLED, std::move(response));
+        }
         if (::GetTickCount64() - start > m_limits.totalTimeoutMs)
             return Failed(HttpFailure::Read, ERROR_INTERNET_TIMEOUT, std::move(response));
     }

@@ -8,6 +8,7 @@
 #include <wininet.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "framework/Handles.h"
@@ -36,6 +37,7 @@ enum class HttpFailure {
     StatusQuery,  // the answer carries no HTTP status
     Read,         // the connection failed or timed out mid-body
     TooLarge,     // the body passed maxBodyBytes
+    Refused,      // a streamed body's sink would take no more
 };
 
 // Whatever the status, the body is read: judging it is the caller's part.
@@ -47,6 +49,10 @@ struct HttpResponse {
 
     bool Ok() const noexcept { return failure == HttpFailure::None; }
 };
+
+// Takes a streamed body piece by piece, as it arrives; false stops the
+// request (HttpFailure::Refused).
+using HttpBodySink = std::function<bool(const char* data, std::size_t size)>;
 
 // Ends the requests of one HttpSession from another thread: a WinINet call
 // blocked on a request handle returns as soon as that handle is closed.
@@ -90,6 +96,11 @@ public:
     // kMaxRedirects redirects are followed; one more fails.
     HttpResponse Get(const std::string& url) const;
 
+    // A Get for a body too large to hold: a 2xx answer's body goes to
+    // `sink` piece by piece, at most maxBodyBytes of it, and the response
+    // carries none. The body of any other status is not read.
+    HttpResponse GetInto(const std::string& url, const HttpBodySink& sink) const;
+
     // One POST of `body` with `headers` (each line ending in "\r\n"); a
     // redirect is not followed but answered as it came.
     HttpResponse Post(const std::string& url, const std::string& headers, const std::string& body) const;
@@ -101,7 +112,8 @@ private:
     // Whether an abort has ended this session's requests.
     bool Cancelled() const noexcept;
     struct Outgoing;
-    HttpResponse Request(const Outgoing& outgoing, const std::string& url) const;
+    HttpResponse Request(const Outgoing& outgoing, const std::string& url, const HttpBodySink* sink = nullptr) const;
+    HttpResponse ReadBody(HINTERNET request, HttpResponse response, const HttpBodySink* sink, ULONGLONG start) const;
     // Opens a connection and sends the request; the system error, or 0.
     DWORD Send(const Outgoing& outgoing, const std::string& url, SentRequest& sent) const;
 

@@ -200,3 +200,70 @@ TEST(HttpGet, BodiesBeyondTheLimitAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a streamed GET handed over, piece by piece.
+struct Collected {
+    std::string bytes;
+    std::size_t pieces = 0;
+    framework::HttpBodySink Sink() {
+        return [this](const char* data, std::size_t size) {
+            bytes.append(data, size);
+            ++pieces;
+            return true;
+        };
+    }
+};
+
+TEST(HttpGetInto, HandsTheBodyOverPieceByPieceAndKeepsNone) {
+    TestHttpServer server;
+    std::string body(200000, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + i / 251);
+    server.Serve("/file", {CannedReply::Kind::Normal, 200, body});
+    server.Serve("/moved", {CannedReply::Kind::Normal, 302, "", "Location: /file\r\n"});
+
+    for (const char* path : {"/file", "/moved"}) {
+        Collected collected;
+        const framework::HttpResponse response =
+            HttpSession(Short(5000, 20000, body.size())).GetInto(server.Url(path), collected.Sink());
+        ASSERT_TRUE(response.Ok()) << path << " " << response.error;
+        EXPECT_EQ(response.status, 200u);
+        EXPECT_TRUE(response.body.empty());
+        EXPECT_TRUE(collected.bytes == body) << path;
+        EXPECT_GT(collected.pieces, 1u);
+    }
+}
+
+// An endless body is refused as soon as it passes the limit, not when it ends.
+TEST(HttpGetInto, StopsAtTheLimitAtOnce) {
+    TestHttpServer server;
+    CannedReply longer{CannedReply::Kind::HangInBody, 200, std::string(5000, 'a')};
+    server.Serve("/longer", longer);
+    Collected collected;
+    const framework::HttpResponse response =
+        HttpSession(Short(60000, 60000, 4000)).GetInto(server.Url("/longer"), collected.Sink());
+    EXPECT_EQ(response.failure, HttpFailure::TooLarge);
+    EXPECT_LE(collected.bytes.size(), 4000u);
+}
+
+TEST(HttpGetInto, OtherStatusesAndARefusingSinkHandOverNothingMore) {
+    TestHttpServer server;
+    server.Serve("/missing", {CannedReply::Kind::Normal, 404, std::string(3000, 'n')});
+    server.Serve("/file", {CannedReply::Kind::Normal, 200, std::string(30000, 'f')});
+    const HttpSession session(Short(5000, 20000));
+
+    Collected missing;
+    const framework::HttpResponse notFound = session.GetInto(server.Url("/missing"), missing.Sink());
+    EXPECT_TRUE(notFound.Ok());
+    EXPECT_EQ(notFound.status, 404u);
+    EXPECT_TRUE(missing.bytes.empty());
+
+    std::size_t calls = 0;
+    const framework::HttpResponse refused =
+        session.GetInto(server.Url("/file"), [&calls](const char*, std::size_t) { return ++calls < 2; });
+    EXPECT_EQ(refused.failure, HttpFailure::Refused);
+    EXPECT_EQ(calls, 2u);
+}
+
+}  // namespace
