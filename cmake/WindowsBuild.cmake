@@ -142,6 +142,13 @@ if(GC_WINDOWS_TESTS)
               ${CMAKE_CURRENT_SOURCE_DIR}/build/release/cgpack)
     set_tests_properties(crash_symbolize PROPERTIES TIMEOUT 300)
   endif()
+  # The signature check in a Wine without GnuTLS: nothing verifies.
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    add_test(NAME crypto_without_gnutls
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/win/without_gnutls.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+              $<TARGET_FILE:win_tests> ${CMAKE_CURRENT_BINARY_DIR}/without_gnutls)
+    set_tests_properties(crypto_without_gnutls PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  endif()
   # The sound switch again, where Wine has a playback device: a PulseAudio
   # server of the test's own with a null sink, reached through Wine's winepulse.
   add_test(NAME game_sound_pulse

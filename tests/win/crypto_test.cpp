@@ -129,4 +129,20 @@ TEST(Crypto, SignsWhatItVerifiesWithImportedAndNewKeys) {
     EXPECT_EQ(VerifyEcdsaP256(framework::PublicKeyOf(*other), message, *own), Verdict::Invalid);
 }
 
+// Run by tests/win/without_gnutls.sh, in a Wine that finds a GnuTLS without
+// its functions: Wine's ECDSA has nothing to work with, and nothing counts as
+// verified; SHA-256, Wine's own, still works.
+TEST(Crypto, WithoutGnuTlsNothingVerifies) {
+    if (::GetEnvironmentVariableW(L"GC_WITHOUT_GNUTLS", nullptr, 0) == 0)
+        GTEST_SKIP() << "tests/win/without_gnutls.sh runs this in a Wine without GnuTLS";
+    EXPECT_EQ(VerifyEcdsaP256(kRfcPublicKey, "sample", kSampleSignature), Verdict::Unavailable);
+    EXPECT_EQ(VerifyEcdsaP256(kOtherPublicKey, "sample", kSampleSignature), Verdict::Unavailable);
+    EXPECT_FALSE(framework::IsEcdsaP256PublicKey(kRfcPublicKey));
+    EXPECT_FALSE(framework::SignEcdsaP256(kRfcPrivateKey, "sample"));
+    framework::Sha256Hasher hasher;
+    hasher.Update("abc", 3);
+    EXPECT_EQ(update::WriteSha256Hex(hasher.Finish()),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
 }  // namespace

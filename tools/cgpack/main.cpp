@@ -171,6 +171,22 @@ int ListFindings(const std::vector<cgpack::Finding>& found) {
     return cgpack::ExitStatus(findings);
 }
 
+// Before making something of a package: its findings listed, and false
+// (with `refusal` said) when the client would stumble over it.
+bool PassesCheck(const std::string& package, const char* refusal) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(package, bytes)) {
+        std::cerr << "cgpack: " << package << ": cannot be read\n";
+        return false;
+    }
+    const std::string packageName = fs::u8path(package).filename().u8string();
+    if (ListFindings(cgpack::CheckPackage(bytes.data(), bytes.size(), packageName)) == 2) {
+        std::cerr << "cgpack: " << package << " has errors the client stumbles over; " << refusal << "\n";
+        return false;
+    }
+    return true;
+}
+
 int Check(const Options& options) {
     std::vector<std::uint8_t> bytes;
     if (!ReadFile(options.input, bytes)) {
@@ -268,16 +284,7 @@ bool IsIcon(const std::string& path) {
 
 int Dist(const Options& options) {
     if (options.output.empty() || options.name.empty()) return Usage();
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFile(options.input, bytes)) {
-        std::cerr << "cgpack: " << options.input << ": cannot be read\n";
-        return 2;
-    }
-    const std::string packageName = fs::u8path(options.input).filename().u8string();
-    if (ListFindings(cgpack::CheckPackage(bytes.data(), bytes.size(), packageName)) == 2) {
-        std::cerr << "cgpack: " << options.input << " has errors the client stumbles over; no setup program made\n";
-        return 2;
-    }
+    if (!PassesCheck(options.input, "no setup program made")) return 2;
     cgpack::DistInputs inputs{options.name, options.input, options.exe.empty() ? ShippedClient() : options.exe,
                               options.icon, options.output};
     inputs.exeName = options.exeName.empty() ? cgpack::DefaultExeName(options.name) : options.exeName;
@@ -341,16 +348,7 @@ int Publish(const std::vector<std::string>& args) {
         *value = args[++i];
     }
     if (request.keyFile.empty() || request.package.empty() || request.outDir.empty()) return Usage();
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFile(request.package, bytes)) {
-        std::cerr << "cgpack: " << request.package << ": cannot be read\n";
-        return 2;
-    }
-    const std::string packageName = fs::u8path(request.package).filename().u8string();
-    if (ListFindings(cgpack::CheckPackage(bytes.data(), bytes.size(), packageName)) == 2) {
-        std::cerr << "cgpack: " << request.package << " has errors the client stumbles over; nothing published\n";
-        return 2;
-    }
+    if (!PassesCheck(request.package, "nothing published")) return 2;
     return cgpack::Publish(request, std::cout, std::cerr);
 }
 
