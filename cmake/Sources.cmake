@@ -20,6 +20,7 @@ set(GC_CORE_SOURCES
   skin/DisplayScale.cpp
   skin/FrameLayout.cpp
   skin/PictureScale.cpp
+  update/JsonText.cpp
   update/ReleaseDocument.cpp
   update/ReleaseVersion.cpp
   update/Swap.cpp

@@ -1,15 +1,10 @@
 #include "update/Swap.h"
 
-#include <json/json.h>
-
-#include <exception>
-
+#include "update/JsonText.h"
 #include "update/UpdateState.h"
 
 namespace update {
 namespace {
-
-constexpr std::size_t kMaxJournalBytes = 64 * 1024;
 
 const char* PhaseName(SwapPhase phase) noexcept {
     switch (phase) {
@@ -88,28 +83,18 @@ std::string WriteSwapJournal(const SwapJournal& journal) {
         entry["backup"] = file.backup;
         files.append(entry);
     }
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, root) + "\n";
+    return WriteJsonLine(root);
 }
 
 std::optional<SwapJournal> ReadSwapJournal(std::string_view text) {
-    if (text.size() > kMaxJournalBytes) return std::nullopt;
-    Json::Value root;
-    try {
-        Json::Reader reader;
-        if (!reader.parse(text.data(), text.data() + text.size(), root, false) || !root.isObject()) {
-            return std::nullopt;
-        }
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    const std::optional<Json::Value> root = ReadJsonObject(text, kMaxJournalBytes);
+    if (!root) return std::nullopt;
     SwapJournal journal;
-    const Json::Value& phase = root["phase"];
+    const Json::Value& phase = (*root)["phase"];
     const std::optional<SwapPhase> named = phase.isString() ? PhaseNamed(phase.asString()) : std::nullopt;
-    const Json::Value& version = root["version"];
-    const Json::Value& sequence = root["sequence"];
-    const Json::Value& files = root["files"];
+    const Json::Value& version = (*root)["version"];
+    const Json::Value& sequence = (*root)["sequence"];
+    const Json::Value& files = (*root)["files"];
     if (!named || !version.isString() || !sequence.isUInt64() || !files.isArray() || files.empty()) {
         return std::nullopt;
     }

@@ -12,6 +12,7 @@
 // that file got. The order of the steps, the journal's phases and what a
 // start does with each are decided here; the Windows layer only does the
 // file operations (SwapDisk), and the tests do them in memory.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,6 +47,9 @@ struct SwapJournal {
     std::uint64_t sequence = 0;
     std::vector<SwapFile> files;
 };
+
+// A journal larger than this is not one this client wrote.
+constexpr std::size_t kMaxJournalBytes = 64 * 1024;
 
 std::string WriteSwapJournal(const SwapJournal& journal);
 // Nothing for a text this writer did not write whole.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/ConfigStore.h"
@@ -30,7 +31,6 @@ wchar_t g_trialEvent[96] = L"";
 
 // A package is a few megabytes; the swap reads only its settings document.
 constexpr std::uint64_t kMaxPackageBytes = 512u << 20;
-constexpr std::size_t kMaxJournalBytes = 64 * 1024;
 
 std::string Utf8(const std::wstring& path) { return util::Utf16ToUtf8(framework::FromWide(path)); }
 std::wstring WideOf(const std::string& path) { return framework::Wide(util::Utf8ToUtf16(path)); }
@@ -202,6 +202,9 @@ StartOutcome WatchFirstStart(SwapDisk& disk, const Installation& installation, c
                              const StartHandover& handover) {
     const std::wstring eventName = kTrialEventPrefix + std::to_wstring(::GetCurrentProcessId());
     const framework::UniqueKernelHandle healthy(::CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+    // One left signalled by an earlier process of this number would pass a
+    // release that never showed a window.
+    if (healthy) ::ResetEvent(healthy.Get());
     game::ProgramStart how = StartLike(handover);
     how.variable = kTrialVariable;
     how.value = eventName;

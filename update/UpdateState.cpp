@@ -1,35 +1,16 @@
 #include "update/UpdateState.h"
 
-#include <json/json.h>
-
 #include <algorithm>
-#include <exception>
 #include <optional>
 
+#include "update/JsonText.h"
 #include "update/ReleaseVersion.h"
 
 namespace update {
-namespace {
-
-std::optional<Json::Value> ParseObject(std::string_view text) {
-    if (text.size() > kMaxStateBytes) return std::nullopt;
-    Json::Value root;
-    try {
-        Json::Reader reader;
-        if (!reader.parse(text.data(), text.data() + text.size(), root, false) || !root.isObject()) {
-            return std::nullopt;
-        }
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    return root;
-}
-
-}  // namespace
 
 UpdateState ReadUpdateState(std::string_view text) {
     UpdateState state;
-    const std::optional<Json::Value> root = ParseObject(text);
+    const std::optional<Json::Value> root = ReadJsonObject(text, kMaxStateBytes);
     if (!root) return state;
     const Json::Value& sequence = (*root)["highestSequence"];
     if (sequence.isUInt64()) state.highestSequence = sequence.asUInt64();
@@ -47,9 +28,7 @@ std::string WriteUpdateState(const UpdateState& state) {
     root["highestSequence"] = Json::Value(static_cast<Json::UInt64>(state.highestSequence));
     Json::Value& bad = root["badVersions"] = Json::Value(Json::arrayValue);
     for (const std::string& version : state.badVersions) bad.append(version);
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, root) + "\n";
+    return WriteJsonLine(root);
 }
 
 bool IsBadVersion(const UpdateState& state, std::string_view version) noexcept {

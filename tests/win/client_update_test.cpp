@@ -2,7 +2,8 @@
 // copy of the installation: a release signed with the package's key is
 // taken, and the start after shows it; a staged release that is not right
 // in any way leaves the program and the package as they were; a release
-// whose program exits at once is put back and never taken again; two
+// whose first start fails (it ends at once, or hangs) is put back and
+// never taken again; two
 // clients started at once leave one consistent installation. Also the
 // folder's lock, its state file and the writable-folder check.
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "tests/win/support/TempDir.h"
 #include "update/ReleaseDocument.h"
 #include "update/Swap.h"
+#include "update/TakeRelease.h"
 #include "update/UpdateFolder.h"
 #include "update/UpdateState.h"
 
@@ -30,7 +32,8 @@ namespace {
 
 using namespace testing_support;
 
-constexpr DWORD kWindowWaitMs = 90000;
+// A hang guard, long enough for a first start's whole time-out.
+constexpr DWORD kWindowWaitMs = update::kTrialTimeoutMs + 60000;
 
 std::string Package(const std::string& title, const std::string& version, const std::string& updateKey) {
     const std::string settings = "[global]\r\nlinkCount=1\r\ntitle=" + title + "\r\nversion=" + version +
@@ -172,11 +175,24 @@ public:
     }
 
     // Starts the client as a player would, in the installation's folder.
-    PROCESS_INFORMATION Start() const {
+    PROCESS_INFORMATION Start(const wchar_t* arguments = L"") const {
         PROCESS_INFORMATION process{};
-        EXPECT_TRUE(StartClient(m_dir.Path(), process, L"", File(L"GameClient.exe")));
+        EXPECT_TRUE(StartClient(m_dir.Path(), process, arguments, File(L"GameClient.exe")));
         ::CloseHandle(process.hThread);
         return process;
+    }
+
+    // Starts the client and waits for the game window titled `title`,
+    // shown by the process started or, with `handedOver`, by another one.
+    Found StartAndWaitFor(const wchar_t* title, bool handedOver = false, const wchar_t* arguments = L"") const {
+        const PROCESS_INFORMATION started = Start(arguments);
+        const Found shown = WaitForGameWindow(title, kWindowWaitMs);
+        EXPECT_NE(shown.window, nullptr) << std::string(title, title + wcslen(title));
+        if (shown.window != nullptr) {
+            EXPECT_EQ(shown.pid != started.dwProcessId, handedOver);
+        }
+        ::CloseHandle(started.hProcess);
+        return shown;
     }
 
     // The program, the package and the state, as they are now.
@@ -243,11 +259,7 @@ TEST(ClientUpdate, AVerifiedReleaseIsTakenAtStartAndTheNextStartShowsIt) {
     EndAndWait(shown);
 
     // The next start: the new release at once, and the old program gone.
-    const PROCESS_INFORMATION second = installation.Start();
-    const Found again = WaitForGameWindow(L"Update:New", kWindowWaitMs);
-    ASSERT_NE(again.window, nullptr);
-    EXPECT_EQ(again.pid, second.dwProcessId);
-    ::CloseHandle(second.hProcess);
+    ASSERT_NE(installation.StartAndWaitFor(L"Update:New").window, nullptr);
     EXPECT_FALSE(Exists(installation.Staged(L"previous.exe")));
 }
 
@@ -288,48 +300,46 @@ TEST(ClientUpdate, AStagedReleaseThatIsNotRightLeavesTheInstallationAsItWas) {
         installation.Stage(release, program, package, c.fault == Fault::OtherKey ? &*otherKey : nullptr);
         const std::map<std::wstring, std::string> before = installation.Snapshot();
 
-        const PROCESS_INFORMATION started = installation.Start();
-        const Found shown = WaitForGameWindow(L"Update:Old", kWindowWaitMs);
+        const Found shown = installation.StartAndWaitFor(L"Update:Old");
         ASSERT_NE(shown.window, nullptr);
-        EXPECT_EQ(shown.pid, started.dwProcessId);
-        ::CloseHandle(started.hProcess);
         EXPECT_TRUE(installation.Snapshot() == before);
         installation.ExpectNothingStaged();
         EndAndWait(shown);
     }
 }
 
-TEST(ClientUpdate, AReleaseWhoseProgramExitsAtOnceIsPutBackAndNeverTakenAgain) {
-    Installation installation;
-    const std::string exits = ReadFileBytes(TestProgramFolder() + L"\\exits_at_once.exe");
-    ASSERT_FALSE(exits.empty());
-    update::Release release = installation.NewRelease();
-    release.program = FileOf("GameClient-1.1.exe", exits);
-    installation.Stage(release, exits, installation.newPackage);
+// The new program ends at once, or (started with the player's argument
+// `hang`, which the old process passes on) shows no window within the
+// minute a first start is given and is ended: either way the player sees
+// the release that was there, from the process started, and that version
+// is never taken again.
+TEST(ClientUpdate, AReleaseWhoseFirstStartFailsIsPutBackAndNeverTakenAgain) {
+    const std::string broken = ReadFileBytes(TestProgramFolder() + L"\\broken_release.exe");
+    ASSERT_FALSE(broken.empty());
+    for (const wchar_t* arguments : {L"", L"hang"}) {
+        SCOPED_TRACE(*arguments != L'\0' ? "hangs" : "ends at once");
+        Installation installation;
+        update::Release release = installation.NewRelease();
+        release.program = FileOf("GameClient-1.1.exe", broken);
+        installation.Stage(release, broken, installation.newPackage);
 
-    // The player sees the release that was there, from the process started.
-    const PROCESS_INFORMATION started = installation.Start();
-    const Found shown = WaitForGameWindow(L"Update:Old", kWindowWaitMs);
-    ASSERT_NE(shown.window, nullptr);
-    EXPECT_EQ(shown.pid, started.dwProcessId);
-    ::CloseHandle(started.hProcess);
-    EXPECT_TRUE(ReadFileBytes(installation.File(L"GameClient.exe")) == installation.oldProgram);
-    EXPECT_TRUE(ReadFileBytes(installation.File(L"config.zip")) == installation.oldPackage);
-    installation.ExpectNothingStaged();
-    EXPECT_FALSE(Exists(installation.Staged(L"previous.exe")));
-    const update::UpdateState state = update::LoadUpdateState(installation.File(L"update"));
-    EXPECT_EQ(state.badVersions, std::vector<std::string>{"1.1"});
-    EndAndWait(shown);
+        const Found shown = installation.StartAndWaitFor(L"Update:Old", false, arguments);
+        ASSERT_NE(shown.window, nullptr);
+        EXPECT_TRUE(ReadFileBytes(installation.File(L"GameClient.exe")) == installation.oldProgram);
+        EXPECT_TRUE(ReadFileBytes(installation.File(L"config.zip")) == installation.oldPackage);
+        installation.ExpectNothingStaged();
+        EXPECT_FALSE(Exists(installation.Staged(L"previous.exe")));
+        const update::UpdateState state = update::LoadUpdateState(installation.File(L"update"));
+        EXPECT_EQ(state.badVersions, std::vector<std::string>{"1.1"});
+        EXPECT_EQ(ProcessesFrom(installation.Path()), std::vector<DWORD>{shown.pid});
+        EndAndWait(shown);
 
-    // Staged again (a stale download, say): refused at once.
-    installation.Stage(release, exits, installation.newPackage);
-    const PROCESS_INFORMATION next = installation.Start();
-    const Found again = WaitForGameWindow(L"Update:Old", kWindowWaitMs);
-    ASSERT_NE(again.window, nullptr);
-    EXPECT_EQ(again.pid, next.dwProcessId);
-    ::CloseHandle(next.hProcess);
-    EXPECT_TRUE(ReadFileBytes(installation.File(L"GameClient.exe")) == installation.oldProgram);
-    installation.ExpectNothingStaged();
+        // Staged again (a stale download, say): refused at once.
+        installation.Stage(release, broken, installation.newPackage);
+        ASSERT_NE(installation.StartAndWaitFor(L"Update:Old").window, nullptr);
+        EXPECT_TRUE(ReadFileBytes(installation.File(L"GameClient.exe")) == installation.oldProgram);
+        installation.ExpectNothingStaged();
+    }
 }
 
 TEST(ClientUpdate, TwoClientsStartedAtOnceLeaveOneConsistentInstallation) {
@@ -352,9 +362,7 @@ TEST(ClientUpdate, TwoClientsStartedAtOnceLeaveOneConsistentInstallation) {
 
     // With every client ended, the next start clears away the old files.
     EndProcessesFrom(installation.Path());
-    const PROCESS_INFORMATION next = installation.Start();
-    EXPECT_NE(WaitForGameWindow(L"Update:New", kWindowWaitMs).window, nullptr);
-    ::CloseHandle(next.hProcess);
+    installation.StartAndWaitFor(L"Update:New");
     installation.WaitUntilSettled();
     installation.ExpectNothingStaged();
     EXPECT_FALSE(Exists(installation.Staged(L"previous.exe")));
@@ -396,11 +404,8 @@ TEST(ClientUpdate, ASwapCutShortIsFinishedOrPutBackByTheNextStart) {
             ASSERT_TRUE(::MoveFileW(installation.Staged(names[i][1]).c_str(), target.c_str()));
         }
 
-        const PROCESS_INFORMATION started = installation.Start();
-        const Found shown = WaitForGameWindow(trial ? L"Update:Old" : L"Update:New", kWindowWaitMs);
-        ASSERT_NE(shown.window, nullptr);
-        EXPECT_NE(shown.pid, started.dwProcessId) << "the program put back out of the way hands over";
-        ::CloseHandle(started.hProcess);
+        // The program put back out of the way hands over to the one in place.
+        ASSERT_NE(installation.StartAndWaitFor(trial ? L"Update:Old" : L"Update:New", true).window, nullptr);
         installation.WaitUntilSettled();
         EXPECT_TRUE(ReadFileBytes(installation.File(L"GameClient.exe")) ==
                     (trial ? installation.oldProgram : installation.newProgram));
