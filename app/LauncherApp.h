@@ -11,6 +11,7 @@
 #include "framework/Sockets.h"
 #include "framework/WinApp.h"
 #include "game/ProcessSound.h"
+#include "update/BackgroundUpdate.h"
 
 namespace Gdiplus {
 class Bitmap;
@@ -38,6 +39,10 @@ private:
     bool ReadConfiguration();
     void RunGameWindow(const std::u16string& url);
     void RunLauncher(const std::u16string& startUrl);
+    void StartUpdateCheck();
+
+    // How long a closing client waits for the update check to end.
+    static constexpr DWORD kUpdateStopMs = 2000;
 
     framework::SocketSession m_sockets;
     bool m_oleStarted = false;
@@ -50,6 +55,7 @@ private:
     CGameDialog* m_pGameWindow = nullptr;
     CLauncherTranslucentDlg* m_pLauncher = nullptr;
     std::u16string m_chosenUrl;
+    update::BackgroundUpdate m_update;
 };
 
 // The one application object of the process.

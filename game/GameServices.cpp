@@ -113,6 +113,8 @@ int ClearUrlCache() noexcept {
 
 namespace {
 
+}  // namespace
+
 std::wstring ProgramPath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -125,8 +127,6 @@ std::wstring ProgramPath() {
         path.resize(path.size() * 2);
     }
 }
-
-}  // namespace
 
 bool RelaunchSelf(bool soundOff, bool afterCrash) noexcept {
     try {

@@ -65,6 +65,9 @@ int ClearUrlCache() noexcept;
 // from any thread, for a process that ends without its windows' help.
 void RemoveShownTrayIcon() noexcept;
 
+// The running program's full path; empty when the system cannot say.
+std::wstring ProgramPath();
+
 // Starts the running program again, without arguments; does not wait.
 // `soundOff` hands the player's silenced sound to the new instance,
 // `afterCrash` tells it that it restarts a crashed one.
