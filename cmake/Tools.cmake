@@ -5,6 +5,7 @@ add_library(cgpack_lib STATIC
   tools/cgpack/PackageBuild.cpp
   tools/cgpack/PackageCheck.cpp
   tools/cgpack/PngInfo.cpp
+  tools/cgpack/Publish.cpp
   tools/cgpack/SettingsDump.cpp
   tools/cgpack/SettingsSchema.cpp
   tools/cgpack/Symbolize.cpp
@@ -14,6 +15,15 @@ add_library(cgpack_lib STATIC
 )
 target_include_directories(cgpack_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(cgpack_lib PUBLIC gc_core zlib)
+# The update key's signatures: CNG in cgpack.exe, Debian's OpenSSL here.
+if(WIN32)
+  target_sources(cgpack_lib PRIVATE tools/cgpack/Signing_win.cpp framework/Crypto.cpp)
+  target_link_libraries(cgpack_lib PUBLIC bcrypt)
+else()
+  find_package(OpenSSL REQUIRED)
+  target_sources(cgpack_lib PRIVATE tools/cgpack/Signing_openssl.cpp)
+  target_link_libraries(cgpack_lib PUBLIC OpenSSL::Crypto)
+endif()
 gc_strict(cgpack_lib)
 
 add_executable(cgpack tools/cgpack/main.cpp)
@@ -75,13 +85,16 @@ else()
   if(GC_RELEASE_CGPACK)
     gc_cgpack_end_to_end(${GC_RELEASE_CGPACK} _release)
   endif()
-  # cgpack.exe preview under Wine against this preview: the shipped 32-bit
-  # one in the 32-bit lane, the 64-bit build in the host's Wine.
+  # cgpack.exe under Wine against this cgpack, the shipped 32-bit one in the
+  # 32-bit lane, the 64-bit build in the host's Wine: its preview against
+  # this preview, and releases each publishes verifying in the other.
   foreach(bits 32 64)
-    add_test(NAME cgpack_preview_wine${bits}
-      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/cgpack/preview_wine.sh $<TARGET_FILE:cgpack>
-              ${CMAKE_CURRENT_BINARY_DIR}/preview_wine${bits} ${bits})
-    set_tests_properties(cgpack_preview_wine${bits} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+    foreach(command preview publish)
+      add_test(NAME cgpack_${command}_wine${bits}
+        COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/cgpack/${command}_wine.sh $<TARGET_FILE:cgpack>
+                ${CMAKE_CURRENT_BINARY_DIR}/${command}_wine${bits} ${bits})
+      set_tests_properties(cgpack_${command}_wine${bits} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+    endforeach()
   endforeach()
   # Packages from the zip tools operators use, in each of their methods:
   # Store and Deflate check clean, every other is refused with its cause.

@@ -108,6 +108,13 @@ Verdict VerifyEcdsaP256(const std::array<std::uint8_t, 65>& publicKey, std::stri
                                                                                        : Verdict::Unavailable;
 }
 
+bool IsEcdsaP256PublicKey(const std::array<std::uint8_t, 65>& publicKey) noexcept {
+    if (publicKey[0] != 0x04) return false;
+    const UniqueAlgorithm algorithm = OpenProvider(BCRYPT_ECDSA_P256_ALGORITHM);
+    return algorithm && ImportKey<64>(algorithm.Get(), BCRYPT_ECCPUBLIC_BLOB, BCRYPT_ECDSA_PUBLIC_P256_MAGIC,
+                                      publicKey.data() + 1);
+}
+
 std::optional<EcdsaP256PrivateKey> GenerateEcdsaP256Key() noexcept {
     const UniqueAlgorithm algorithm = OpenProvider(BCRYPT_ECDSA_P256_ALGORITHM);
     if (!algorithm) return std::nullopt;

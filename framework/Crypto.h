@@ -68,6 +68,9 @@ enum class Verdict { Valid, Invalid, Unavailable };
 Verdict VerifyEcdsaP256(const std::array<std::uint8_t, 65>& publicKey, std::string_view message,
                         const std::array<std::uint8_t, 64>& signature) noexcept;
 
+// Whether CNG takes the point as a P-256 public key (it lies on the curve).
+bool IsEcdsaP256PublicKey(const std::array<std::uint8_t, 65>& publicKey) noexcept;
+
 // The signing side, for cgpack.exe and the tests. A private key travels as
 // X || Y || d (96 bytes), what BCRYPT_ECCPRIVATE_BLOB holds after its header
 // and what OpenSSL reads as the point and the scalar.

@@ -2,7 +2,7 @@
 """The demo game's platform service on 127.0.0.1: the signed account lookups
 the client makes, and the pages it shows (launcher, game, GM chat).
 
-  demo_service.py [--port 8321] [--sign-key KEY] [--log FILE]
+  demo_service.py [--port 8321] [--sign-key KEY] [--log FILE] [--release-dir DIR]
 
 The sign key can also come from the environment (GC_DEMO_SIGN_KEY); it must
 equal the `sign` setting of the package. It is never written to the log.
@@ -12,6 +12,10 @@ Lookups (urlplatform = http://127.0.0.1:PORT/platform/):
   /platform/?platform=P&gkey=G&skey=S&type=2&sign=MD5   GM chat page address
   /platform/N                                           name of server N
 where MD5 is the lowercase hex digest of P + G + S + type + "#" + key.
+
+A release (versionUrl = http://127.0.0.1:PORT/release/version.json): with
+--release-dir, the files cgpack publish wrote there, served as they are
+(static files, as any web server or CDN serves them).
 
 Crash reports (crashUrl = http://127.0.0.1:PORT/crash): a POST of
 multipart/form-data, gzip-compressed or not, with the minidump in the field
@@ -44,6 +48,8 @@ GM_NAME = "客服小龙女"
 # Server number -> name. The client appends the name to its title as it is.
 SERVERS = {"1": "·青龙殿·", "2": "·白虎堂·", "3": "·朱雀台·", "4": "·玄武门·"}
 SERVER_STATE = {"1": "推荐", "2": "火爆", "3": "新服", "4": "维护中"}
+
+RELEASE_PATH = "/release/"
 
 CRASH_PATH = "/crash"
 # Reports kept in memory, and the largest request taken (the client sends at most 2 MB).
@@ -348,6 +354,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send(200, body, "text/html; charset=utf-8", extra)
         self.note(200, note)
 
+    def send_release_file(self, name):
+        """A file of the release folder by its plain name: nothing above or
+        beside the folder, no hidden files."""
+        folder = self.server.release_dir
+        name = urllib.parse.unquote(name)
+        if not folder or not name or name.startswith(".") or "/" in name or "\\" in name \
+                or name not in os.listdir(folder):
+            self.send(404, "not found\n", "text/plain; charset=utf-8")
+            self.note(404, "release: no such file")
+            return
+        with open(os.path.join(folder, name), "rb") as f:
+            data = f.read()
+        kind = "application/json" if name.endswith(".json") else "application/octet-stream"
+        self.send(200, data, kind)
+        self.note(200, "release: %s (%d bytes)" % (name, len(data)))
+
     def cookie_player(self):
         for part in self.headers.get("Cookie", "").split(";"):
             name, _, value = part.strip().partition("=")
@@ -434,9 +456,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path in SITE:
             title, body = SITE[path]
             self.send_page(page(title, "<div class=\"box\">%s</div>" % body), "site page")
-        elif path == "/site/version.txt":
-            self.send(200, "1.0.0\n", "text/plain; charset=utf-8")
-            self.note(200, "version")
+        elif path.startswith(RELEASE_PATH):
+            self.send_release_file(path[len(RELEASE_PATH):])
         elif path == CRASH_PATH:
             listed = "".join("%d %s %s %d\n" % (n, r["prod"], r["ver"], len(r["dump"]))
                              for n, r in self.server.crash_list())
@@ -462,6 +483,7 @@ class Service(http.server.ThreadingHTTPServer):
         self.crashes = collections.deque(maxlen=KEPT_CRASHES)
         self.crash_count = 0
         self.crash_dir = None
+        self.release_dir = None
 
     def keep_crash(self, report):
         with self.log_lock:
@@ -492,6 +514,7 @@ def main():
                         help="the sign key (default: the demo package's)")
     parser.add_argument("--log", help="also append the log to this file")
     parser.add_argument("--crash-dir", help="also write each crash report's minidump into this folder")
+    parser.add_argument("--release-dir", help="serve the release cgpack publish wrote here under %s" % RELEASE_PATH)
     args = parser.parse_args()
     sys.stderr.reconfigure(errors="backslashreplace")
     # Ended by the demo script with SIGTERM: leave through the finally below.
@@ -502,6 +525,7 @@ def main():
         print("demo_service: cannot listen on 127.0.0.1:%d: %s" % (args.port, e.strerror), file=sys.stderr)
         return 1
     service.crash_dir = args.crash_dir
+    service.release_dir = args.release_dir
     if args.log:
         service.log_streams.append(open(args.log, "a", encoding="utf-8"))
     service.log("demo platform service on %s (lookups under %s%s)" % (service.base_url, service.base_url,

@@ -2,13 +2,17 @@
 """Makes the demo's config.zip: demo/cg.txt stored in GBK with CRLF line ends,
 and every picture the client reads, drawn from the settings' own numbers.
 
-  make_demo_package.py OUT.zip [--game] [--port N] [--bad-sign]
+  make_demo_package.py OUT.zip [--game] [--port N] [--bad-sign] [--update-key KEY] [--version V]
 
 --game       the game variant: firstUrl names a game page of the demo
              service, so the client opens the game window at once.
 --port N     the demo service's port in every address (default 8321).
 --bad-sign   a sign key the service does not know, to show what a wrong
              `sign` setting looks like: every signed lookup is refused.
+--update-key KEY
+             updateKey (as cgpack keygen prints it) and versionUrl naming
+             the demo service's release (RELEASE_PATH): the client updates.
+--version V  the release's version, also shown in the title ("幻龙传说 V").
 """
 import argparse
 import os
@@ -29,6 +33,9 @@ SOURCE = os.path.join(ROOT, "demo", "cg.txt")
 # parameter: the client takes the server number only from "skey=N&".
 GAME_PATH = "/game/play.html?sid=1&skey=1&from=client"
 BAD_SIGN = "not-the-platform-key"
+# Where the demo service serves the release cgpack publish wrote.
+RELEASE_PATH = "/release/version.json"
+DEFAULT_VERSION = "1.0.0"
 
 
 def set_global(text, key, value):
@@ -40,7 +47,7 @@ def set_global(text, key, value):
     return pattern.sub(lambda m: "%s=%s" % (m.group(1), value), text, count=1)
 
 
-def settings_text(port=DEFAULT_PORT, game=False, bad_sign=False, source=SOURCE):
+def settings_text(port=DEFAULT_PORT, game=False, bad_sign=False, update_key=None, version=None, source=SOURCE):
     with open(source, encoding="utf-8") as f:
         text = f.read()
     text = text.replace("127.0.0.1:%d" % DEFAULT_PORT, "127.0.0.1:%d" % port)
@@ -49,11 +56,18 @@ def settings_text(port=DEFAULT_PORT, game=False, bad_sign=False, source=SOURCE):
         text = set_global(text, "firstUrl", "http://127.0.0.1:%d%s" % (port, GAME_PATH))
     if bad_sign:
         text = set_global(text, "sign", BAD_SIGN)
+    if update_key:
+        text = set_global(text, "updateKey", update_key)
+        text = set_global(text, "versionUrl", "http://127.0.0.1:%d%s" % (port, RELEASE_PATH))
+    if version and version != DEFAULT_VERSION:
+        text = set_global(text, "version", version)
+        title = re.search(r"^title=(.*)$", text, re.MULTILINE).group(1)
+        text = set_global(text, "title", "%s %s" % (title, version))
     return text
 
 
-def build(out, port=DEFAULT_PORT, game=False, bad_sign=False):
-    text = settings_text(port, game, bad_sign)
+def build(out, port=DEFAULT_PORT, game=False, bad_sign=False, update_key=None, version=None):
+    text = settings_text(port, game, bad_sign, update_key, version)
     pictures = demo_skin.package_pictures(demo_skin.Settings(text))
     # The client reads the document in the system code page, GBK on a Chinese
     # system; no byte-order mark, which would hide the first section.
@@ -75,8 +89,10 @@ def main():
     parser.add_argument("--game", action="store_true")
     parser.add_argument("--port", type=int, default=DEFAULT_PORT)
     parser.add_argument("--bad-sign", action="store_true")
+    parser.add_argument("--update-key")
+    parser.add_argument("--version")
     args = parser.parse_args()
-    build(args.out, args.port, args.game, args.bad_sign)
+    build(args.out, args.port, args.game, args.bad_sign, args.update_key, args.version)
 
 
 if __name__ == "__main__":

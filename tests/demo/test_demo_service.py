@@ -327,6 +327,44 @@ class EndToEndTest(ServiceCase):
             self.assertEqual(reply["errno"], demo_service.BAD_SIGN)
 
 
+class ReleaseTest(ServiceCase):
+    KEY = "BGD+1LolWp0xyWHrdMY1bWjASbiSO2H6bOZpYi5g8p+2eQP+EAi4vJmkGunpVii8ZPLxsgwtfp9Rd6PClNRGIpk="
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.files = {"version.json": b'{"release": "{}", "signature": ""}\n',
+                      "GameClient-1.0.1.exe": b"MZ" + bytes(range(256)) * 8,
+                      "config-1.0.1.zip": b"PK\x03\x04" + b"\0" * 100}
+        for name, data in self.files.items():
+            with open(os.path.join(self.folder.name, name), "wb") as f:
+                f.write(data)
+        with open(os.path.join(self.folder.name, ".secret"), "wb") as f:
+            f.write(b"not served")
+        self.service.release_dir = self.folder.name
+
+    def tearDown(self):
+        self.service.release_dir = None
+        self.folder.cleanup()
+
+    def test_the_published_files_are_served_as_they_are(self):
+        g = self.settings(update_key=self.KEY)
+        self.assertEqual(g["versionurl"], "http://127.0.0.1:%d/release/version.json" % self.port)
+        status, headers, body = fetch(g["versionurl"])
+        self.assertEqual((status, body), (200, self.files["version.json"]))
+        self.assertEqual(headers["Content-Type"], "application/json")
+        for name in ("GameClient-1.0.1.exe", "config-1.0.1.zip"):
+            status, headers, body = fetch("http://127.0.0.1:%d/release/%s" % (self.port, name))
+            self.assertEqual((status, body), (200, self.files[name]), name)
+            self.assertEqual(headers["Content-Length"], str(len(self.files[name])))
+
+    def test_nothing_beside_the_release_is_served(self):
+        for name in ("", ".secret", "missing.zip", "..%2fversion.json", "%2e%2e/scripts/demo", "sub/version.json",
+                     "..%5cversion.json"):
+            self.assertEqual(fetch("http://127.0.0.1:%d/release/%s" % (self.port, name))[0], 404, name)
+        self.service.release_dir = None
+        self.assertEqual(fetch("http://127.0.0.1:%d/release/version.json" % self.port)[0], 404)
+
+
 class CrashReportTest(ServiceCase):
     """Reports in the form the client sends them (app/CrashReport.cpp)."""
 
@@ -385,7 +423,7 @@ class CrashReportTest(ServiceCase):
 class PackageTest(unittest.TestCase):
     # Field widths of the settings model, terminator included.
     GLOBAL_TEXTS = {"gameheader": 64, "title": 128, "firsturl": 128, "notitytitle": 64, "notifyclosetitle": 64,
-                    "clearflashtitle": 64, "clearflashmsg": 128, "versionurl": 128, "exeurl": 128, "crashurl": 256, "server": 64,
+                    "clearflashtitle": 64, "clearflashmsg": 128, "versionurl": 128, "exeurl": 128, "updatekey": 128, "crashurl": 256, "server": 64,
                     "version": 64, "closemsg": 64, "urlplatform": 255, "platform": 255, "gkey": 255, "skey": 255,
                     "sign": 255, "maxheader": 255, "serverindexheader": 255}
 
@@ -568,6 +606,18 @@ class VariantTest(unittest.TestCase):
         self.assertRegex(url, re.escape(game["serverindexheader"]) + r"\d+&")
         self.assertEqual({k: v for k, v in game.items() if k != "firsturl"},
                          {k: v for k, v in launcher.items() if k != "firsturl"})
+
+    def test_release_variant_updates_and_shows_its_version(self):
+        plain = document()["global"]
+        self.assertEqual((plain["versionurl"], plain["updatekey"], plain["version"]), ("", "", "1.0.0"))
+        release = document(update_key=ReleaseTest.KEY, version="1.0.1")["global"]
+        self.assertEqual(release["updatekey"], ReleaseTest.KEY)
+        self.assertEqual(release["versionurl"], "http://127.0.0.1:8321/release/version.json")
+        self.assertEqual(release["version"], "1.0.1")
+        self.assertEqual(release["title"], plain["title"] + " 1.0.1")
+        self.assertEqual({k: v for k, v in release.items() if k not in ("versionurl", "updatekey", "version", "title")},
+                         {k: v for k, v in plain.items() if k not in ("versionurl", "updatekey", "version", "title")})
+
 
 
 if __name__ == "__main__":

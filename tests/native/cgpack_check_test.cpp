@@ -16,6 +16,10 @@ using cgpack::Finding;
 using cgpack::Severity;
 using testing_support::ZipEntry;
 
+// The RFC 6979 test key's public point, and the same with Y's last bit flipped.
+const std::string kUpdateKey = "BGD+1LolWp0xyWHrdMY1bWjASbiSO2H6bOZpYi5g8p+2eQP+EAi4vJmkGunpVii8ZPLxsgwtfp9Rd6PClNRGIpk=";
+const std::string kOffCurveKey = "BGD+1LolWp0xyWHrdMY1bWjASbiSO2H6bOZpYi5g8p+2eQP+EAi4vJmkGunpVii8ZPLxsgwtfp9Rd6PClNRGIpg=";
+
 // A package the client runs with; each case spoils one thing.
 struct Package {
     std::string document =
@@ -76,6 +80,14 @@ TEST(CgpackCheck, ACleanPackagePasses) {
     const std::vector<Finding> findings = Package().Check();
     EXPECT_TRUE(findings.empty()) << Listing(findings);
     EXPECT_EQ(cgpack::ExitStatus(findings), 0);
+}
+
+TEST(CgpackCheck, APackageThatUpdatesPasses) {
+    Package package;
+    package.Replace("gameButtonCount=1\n", "gameButtonCount=1\nversionUrl=https://u/game/version.json\nupdateKey=" +
+                                              kUpdateKey + "\nversion=1.10.2\nexeUrl=http://u/GameClient.exe\n");
+    const std::vector<Finding> findings = package.Check();
+    EXPECT_TRUE(findings.empty()) << Listing(findings);
 }
 
 // Written with zip64 records, as `zip -fz` writes it: what the client reads,
@@ -328,6 +340,25 @@ const ProblemCase kProblems[] = {
     {"undecodable picture for twice the size",
      [](Package& p) { p.Put("config/logo@2x.png", "not a picture"); }, Severity::Warning, "config/logo@2x.png", 0,
      "cannot be decoded"},
+    // The signed updates' settings, written after line 15.
+    {"update key that is not base64 of a point",
+     [](Package& p) { p.Replace("gameButtonCount=1\n", "gameButtonCount=1\nversionUrl=http://u/v.json\nupdateKey=BGD+1Lol\n"); },
+     Severity::Error, "config/cg.txt", 17, "'updateKey' in [global] is not a public key as cgpack keygen prints it"},
+    {"update key off the curve",
+     [](Package& p) { p.Replace("gameButtonCount=1\n", "gameButtonCount=1\nversionUrl=http://u/v.json\nupdateKey=" + kOffCurveKey + "\n"); },
+     Severity::Error, "config/cg.txt", 17, "'updateKey' in [global] is not a public key"},
+    {"version address without an update key",
+     [](Package& p) { p.Replace("gameButtonCount=1\n", "gameButtonCount=1\nversionUrl=http://u/v.json\n"); },
+     Severity::Warning, "config/cg.txt", 16, "versionUrl is set but updateKey is not: clients never update"},
+    {"update key without a version address",
+     [](Package& p) { p.Replace("gameButtonCount=1\n", "gameButtonCount=1\nupdateKey=" + kUpdateKey + "\n"); },
+     Severity::Warning, "config/cg.txt", 16, "updateKey is set but versionUrl is not: clients never update"},
+    {"version address not on the web",
+     [](Package& p) { p.Replace("gameButtonCount=1\n", "gameButtonCount=1\nversionUrl=ftp://u/v.json\nupdateKey=" + kUpdateKey + "\n"); },
+     Severity::Warning, "config/cg.txt", 16, "versionUrl is 'ftp://u/v.json', not an http:// or https:// address"},
+    {"release version not dotted numbers",
+     [](Package& p) { p.Replace("gameButtonCount=1\n", "gameButtonCount=1\nversionUrl=http://u/v.json\nupdateKey=" + kUpdateKey + "\nversion=1.2 beta\n"); },
+     Severity::Warning, "config/cg.txt", 18, "version is '1.2 beta', not dotted numbers"},
 };
 
 class CgpackProblem : public testing::TestWithParam<ProblemCase> {};

@@ -10,10 +10,13 @@
 #include "config/PackageArchive.h"
 #include "config/SettingsDocument.h"
 #include "skin/DisplayScale.h"
+#include "update/ReleaseDocument.h"
+#include "update/ReleaseVersion.h"
 #include "tools/cgpack/IniIndex.h"
 #include "tools/cgpack/PngInfo.h"
 #include "tools/cgpack/SettingsDump.h"
 #include "tools/cgpack/SettingsSchema.h"
+#include "tools/cgpack/Signing.h"
 #include "tools/cgpack/TextCodec.h"
 #include "tools/cgpack/ValueCheck.h"
 #include "tools/cgpack/ZipWriter.h"
@@ -271,6 +274,49 @@ private:
         if (!m_parsed) ReportNoLinks();
         CheckSections();
         if (m_parsed) CheckCounts();
+        CheckUpdates();
+    }
+
+    // The signed updates need both keys, a public key clients can use and an
+    // address they can fetch; and a version they can compare.
+    void CheckUpdates() {
+        const config::GlobalSettings& g = m_config.global;
+        const std::string key = util::Utf16ToUtf8(g.updateKey);
+        const std::string versionUrl = util::Utf16ToUtf8(g.versionUrl);
+        const std::string exeUrl = util::Utf16ToUtf8(g.exeUrl);
+        const std::string version = util::Utf16ToUtf8(g.version);
+        if (!key.empty()) {
+            const std::optional<UpdatePublicKey> point = update::ReadUpdateKey(key);
+            if (!point || !IsCurvePoint(*point)) {
+                Error(kDocument, KeyLine("global", "updateKey"),
+                      "'updateKey' in [global] is not a public key as cgpack keygen prints it (88 characters of "
+                      "base64, nothing else): clients never update");
+            }
+        }
+        if (!versionUrl.empty() && key.empty()) {
+            Warn(KeyLine("global", "versionUrl"),
+                 "versionUrl is set but updateKey is not: clients never update (they take nothing they cannot verify)");
+        }
+        if (versionUrl.empty() && !key.empty()) {
+            Warn(KeyLine("global", "updateKey"), "updateKey is set but versionUrl is not: clients never update");
+        }
+        const auto notWebAddress = [](const std::string& url) {
+            return !url.empty() && update::ResolveReleaseUrl(url, "version.json").empty();
+        };
+        if (notWebAddress(versionUrl)) {
+            Warn(KeyLine("global", "versionUrl"),
+                 "versionUrl is " + Quote(versionUrl) + ", not an http:// or https:// address: clients never update");
+        }
+        if (notWebAddress(exeUrl)) {
+            Warn(KeyLine("global", "exeUrl"), "exeUrl is " + Quote(exeUrl) +
+                                                  ", not an http:// or https:// address: clients take no new program");
+        }
+        if (!key.empty() && !versionUrl.empty() && !update::IsVersion(version)) {
+            Warn(KeyLine("global", "version"),
+                 "version is " + Quote(version) +
+                     ", not dotted numbers such as 1.2.0: clients take every release as newer, and cgpack publish "
+                     "refuses this package");
+        }
     }
 
     void CheckText(const std::string& text) {

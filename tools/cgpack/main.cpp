@@ -1,5 +1,6 @@
 // cgpack: builds, checks, shows and previews the configuration package
-// config.zip; on Linux it also makes the players' setup program.
+// config.zip, and publishes signed releases of it; on Linux it also makes the
+// players' setup program.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "tools/cgpack/PackageCheck.h"
 #include "tools/cgpack/PngCodec.h"
 #include "tools/cgpack/Preview.h"
+#include "tools/cgpack/Publish.h"
 #include "tools/cgpack/SettingsDump.h"
 #include "tools/cgpack/Symbolize.h"
 #include "tools/cgpack/TextCodec.h"
@@ -37,7 +39,9 @@ constexpr char kUsage[] =
     "       cgpack preview config.zip -o DIR [--work-area WxH] [--scale 1|1.25|1.5|1.75|2] [--font FONT]\n"
     "       cgpack dist config.zip -o GameSetup.exe --name NAME [--exe PATH] [--icon ICO]\n"
     "                   [--exe-name NAME.exe] [--document-mode 11000|11001|none]\n"
-    "       cgpack symbolize REPORT.txt --program UNSTRIPPED/GameClient.exe\n";
+    "       cgpack symbolize REPORT.txt --program UNSTRIPPED/GameClient.exe\n"
+    "       cgpack keygen KEYFILE\n"
+    "       cgpack publish --key KEYFILE --package config.zip [--exe GameClient.exe] --out DIR\n";
 
 int Usage() {
     std::cerr << kUsage;
@@ -164,6 +168,22 @@ int ListFindings(const std::vector<cgpack::Finding>& found) {
     return cgpack::ExitStatus(findings);
 }
 
+// Before making something of a package: its findings listed, and false
+// (with `refusal` said) when the client would stumble over it.
+bool PassesCheck(const std::string& package, const char* refusal) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(package, bytes)) {
+        std::cerr << "cgpack: " << package << ": cannot be read\n";
+        return false;
+    }
+    const std::string packageName = fs::u8path(package).filename().u8string();
+    if (ListFindings(cgpack::CheckPackage(bytes.data(), bytes.size(), packageName)) == 2) {
+        std::cerr << "cgpack: " << package << " has errors the client stumbles over; " << refusal << "\n";
+        return false;
+    }
+    return true;
+}
+
 int Check(const Options& options) {
     std::vector<std::uint8_t> bytes;
     if (!ReadFile(options.input, bytes)) {
@@ -261,16 +281,7 @@ bool IsIcon(const std::string& path) {
 
 int Dist(const Options& options) {
     if (options.output.empty() || options.name.empty()) return Usage();
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFile(options.input, bytes)) {
-        std::cerr << "cgpack: " << options.input << ": cannot be read\n";
-        return 2;
-    }
-    const std::string packageName = fs::u8path(options.input).filename().u8string();
-    if (ListFindings(cgpack::CheckPackage(bytes.data(), bytes.size(), packageName)) == 2) {
-        std::cerr << "cgpack: " << options.input << " has errors the client stumbles over; no setup program made\n";
-        return 2;
-    }
+    if (!PassesCheck(options.input, "no setup program made")) return 2;
     cgpack::DistInputs inputs{options.name, options.input, options.exe.empty() ? ShippedClient() : options.exe,
                               options.icon, options.output};
     inputs.exeName = options.exeName.empty() ? cgpack::DefaultExeName(options.name) : options.exeName;
@@ -321,6 +332,23 @@ int Symbolize(const std::vector<std::string>& args) {
     return status;
 }
 
+// A signed release of a package that passes the check, ready to upload.
+int Publish(const std::vector<std::string>& args) {
+    cgpack::PublishRequest request;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string* value = args[i] == "--key" ? &request.keyFile
+                             : args[i] == "--package" ? &request.package
+                             : args[i] == "--exe" ? &request.exe
+                             : args[i] == "--out" ? &request.outDir
+                                                  : nullptr;
+        if (value == nullptr || i + 1 == args.size() || !value->empty()) return Usage();
+        *value = args[++i];
+    }
+    if (request.keyFile.empty() || request.package.empty() || request.outDir.empty()) return Usage();
+    if (!PassesCheck(request.package, "nothing published")) return 2;
+    return cgpack::Publish(request, std::cout, std::cerr);
+}
+
 int Run(const std::vector<std::string>& args) {
     if (args.empty()) return Usage();
     Options options;
@@ -329,6 +357,8 @@ int Run(const std::vector<std::string>& args) {
         return 0;
     }
     if (args[0] == "symbolize") return Symbolize(args);
+    if (args[0] == "keygen") return args.size() == 2 ? cgpack::Keygen(args[1], std::cout, std::cerr) : Usage();
+    if (args[0] == "publish") return Publish(args);
     if (!ParseOptions(args, options)) return Usage();
     if (args[0] == "build") return Build(options);
     if (args[0] == "check") return Check(options);

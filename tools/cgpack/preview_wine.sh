@@ -13,15 +13,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 cgpack=$1
 work=$2
 bits=$3
-if [ "$bits" = 32 ]; then
-  wine=${GC_WINE32:-$root/scripts/wine32}
-  exe=${GC_CGPACK32:-$root/build/win32/cgpack.exe}
-  [ -x "$wine" ] || { echo "skipped: no 32-bit Wine lane ($wine)"; exit 77; }
-else
-  wine=$root/scripts/wine-run
-  exe=${GC_CGPACK64:-$root/build/win64/cgpack.exe}
-fi
-[ -f "$exe" ] || { echo "skipped: no $exe; run scripts/build"; exit 77; }
+source "$root/tools/cgpack/wine_cgpack.sh"
 fail() { echo "preview_wine $bits: $*" >&2; exit 1; }
 
 rm -rf "$work"
