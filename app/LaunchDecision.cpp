@@ -11,4 +11,16 @@ LaunchChoice ChooseLaunch(const std::u16string& firstUrl, const std::vector<std:
     return {LaunchMode::Launcher, std::u16string()};
 }
 
+std::u16string_view ArgumentsAfterProgram(std::u16string_view commandLine) noexcept {
+    std::size_t end = 0;
+    if (!commandLine.empty() && commandLine[0] == u'"') {
+        end = commandLine.find(u'"', 1);
+        end = end == std::u16string_view::npos ? commandLine.size() : end + 1;
+    } else {
+        while (end < commandLine.size() && commandLine[end] != u' ' && commandLine[end] != u'\t') ++end;
+    }
+    while (end < commandLine.size() && (commandLine[end] == u' ' || commandLine[end] == u'\t')) ++end;
+    return commandLine.substr(end);
+}
+
 }  // namespace app

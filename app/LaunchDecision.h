@@ -2,6 +2,7 @@
 // Which window start-up runs, decided from the settings and the command line.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -23,5 +24,10 @@ constexpr std::size_t kMaxStartUrlLength = 254;
 // firstUrl longer than 2 characters opens the game window on it directly;
 // otherwise the launcher runs, on the first command-line argument if there is one.
 LaunchChoice ChooseLaunch(const std::u16string& firstUrl, const std::vector<std::u16string>& args);
+
+// A command line without the program's name, as the system splits it off
+// (to the closing quote when it starts with one, else to the first blank),
+// nor the blanks after it: what a program started again is given.
+std::u16string_view ArgumentsAfterProgram(std::u16string_view commandLine) noexcept;
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include "game/GameDialog.h"
 #include "game/GameServices.h"
 #include "launcher/LauncherDialogs.h"
+#include "update/TakeRelease.h"
 #include "util/TextCodec.h"
 
 namespace {
@@ -29,6 +30,13 @@ std::vector<std::u16string> Arguments() {
 }
 
 void RemoveTrayIcon() noexcept { game::RemoveShownTrayIcon(); }
+
+// A new release's first start is healthy once its first window shows.
+void CALLBACK ReportOnceShown(HWND, UINT, UINT_PTR timer, DWORD) noexcept {
+    if (!GetApp().FirstWindowShown()) return;
+    ::KillTimer(nullptr, timer);
+    update::ReportHealthy();
+}
 
 // The game window's own record of the player's choice; before it, the
 // choice this process was started with.
@@ -47,13 +55,17 @@ LauncherApp::~LauncherApp() = default;
 bool LauncherApp::InitInstance() {
     // Taken out of the environment before anything can inherit it.
     m_soundOffHandedOver = game::TakeHandedOverSoundOff();
+    const bool trial = update::TakeTrialHandover();
     app::CrashHooks hooks;
     hooks.removeTrayIcon = &RemoveTrayIcon;
     hooks.playerSoundOff = &PlayerSoundOff;
     const bool afterCrash = game::TakeHandedOverCrashRestart();
-    app::InstallCrashGuard(hooks, afterCrash);
+    // A new release's first start offers no restart after a crash: the
+    // release watching it puts back the one before instead.
+    app::InstallCrashGuard(hooks, afterCrash || trial);
     ::InitCommonControls();
     WinApp::InitInstance();
+    if (!trial && TakeStagedRelease(afterCrash) == update::StartOutcome::HandedOver) return false;
     if (!StartPlatform() || !ReadConfiguration()) return false;
     const config::GlobalSettings& global = m_config.Global();
     app::SetCrashPackage({global.title, global.version, global.crashUrl});
@@ -63,6 +75,8 @@ bool LauncherApp::InitInstance() {
     m_sound.SetMuted(m_soundOffHandedOver);
     StartUpdateCheck();
 
+    // The package is read; the first window shows from the loop below.
+    if (trial) ::SetTimer(nullptr, 0, 100, &ReportOnceShown);
     const app::LaunchChoice choice = app::ChooseLaunch(m_config.Global().firstUrl, Arguments());
     if (choice.mode == app::LaunchMode::GameWindow) {
         RunGameWindow(choice.url);
@@ -71,6 +85,23 @@ bool LauncherApp::InitInstance() {
     RunLauncher(choice.url);
     if (m_chosenUrl.empty()) return false;
     RunGameWindow(m_chosenUrl);
+    return false;
+}
+
+update::StartOutcome LauncherApp::TakeStagedRelease(bool afterCrash) {
+    update::StartHandover handover;
+    handover.soundOff = m_soundOffHandedOver;
+    handover.afterCrash = afterCrash;
+    const wchar_t* commandLine = ::GetCommandLineW();
+    handover.arguments = framework::Wide(app::ArgumentsAfterProgram(framework::FromWide(commandLine)));
+    return update::TakeStagedRelease(handover);
+}
+
+bool LauncherApp::FirstWindowShown() const noexcept {
+    const framework::Window* shown[] = {m_pLauncher, m_pGameWindow};
+    for (const framework::Window* window : shown) {
+        if (window != nullptr && window->Hwnd() != nullptr && ::IsWindowVisible(window->Hwnd())) return true;
+    }
     return false;
 }
 
@@ -116,7 +147,7 @@ void LauncherApp::StartUpdateCheck() {
     update::CheckSetup setup;
     setup.source = std::move(*source);
     setup.version = util::Utf16ToUtf8(g.version);
-    setup.programPath = game::ProgramPath();
+    setup.programPath = framework::WinApp::ProgramPath();
     const std::size_t slash = setup.programPath.find_last_of(L"\\/");
     if (slash == std::wstring::npos) return;
     setup.folder = setup.programPath.substr(0, slash);

@@ -11,6 +11,7 @@
 #include "framework/Sockets.h"
 #include "framework/WinApp.h"
 #include "game/ProcessSound.h"
+#include "update/TakeRelease.h"
 #include "update/BackgroundUpdate.h"
 
 namespace Gdiplus {
@@ -33,8 +34,11 @@ public:
     void SetGameUrl(const std::u16string& url) { m_chosenUrl = url; }
     // Whether the instance that started this one handed over silenced sound.
     bool SoundOffHandedOver() const noexcept { return m_soundOffHandedOver; }
+    // Whether the launcher or the game window is on the screen.
+    bool FirstWindowShown() const noexcept;
 
 private:
+    update::StartOutcome TakeStagedRelease(bool afterCrash);
     bool StartPlatform();
     bool ReadConfiguration();
     void RunGameWindow(const std::u16string& url);

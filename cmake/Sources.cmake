@@ -71,6 +71,8 @@ set(GC_WIN_SOURCES
   skin/StandardDialog.cpp
   skin/TranslucentDialog.cpp
   skin/WineStacking.cpp
+  update/TakeRelease.cpp
+  update/UpdateFolder.cpp
   web/WebBrowser.cpp
   web/WebPage.cpp
   update/BackgroundUpdate.cpp

@@ -65,6 +65,10 @@ target_include_directories(win_tests PRIVATE ${GC_GENERATED} ${CMAKE_CURRENT_SOU
 target_link_libraries(win_tests PRIVATE gc_win gc_test_support gtest_main)
 target_link_options(win_tests PRIVATE ${GC_STATIC_RUNTIME})
 add_dependencies(win_tests GameClient)
+# A program that ends at once, as a release's broken program would.
+add_executable(exits_at_once WIN32 tests/win/programs/exits_at_once.cpp)
+target_link_options(exits_at_once PRIVATE ${GC_STATIC_RUNTIME})
+add_dependencies(win_tests exits_at_once)
 gc_strict(win_tests)
 
 # The whole-program tests can run a GameClient.exe built apart from the

@@ -18,15 +18,6 @@ constexpr wchar_t kReadDocumentFail[] = L"读取ini文件失败";
 constexpr wchar_t kLoadDocumentFail[] = L"装载ini文件失败";
 constexpr wchar_t kReadPictureFail[] = L"读取图片失败";
 
-std::wstring PackagePath() {
-    const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
-    std::wstring path(needed, L'\0');
-    const DWORD length = needed == 0 ? 0 : ::GetCurrentDirectoryW(needed, path.data());
-    path.resize(length < needed ? length : 0);
-    if (!path.empty() && path.back() != L'\\') path += L'\\';
-    return path + L"config.zip";
-}
-
 // A stream over its own copy of the bytes; the copy is freed with the last reference.
 framework::ComPtr<IStream> StreamOver(const std::vector<std::uint8_t>& bytes) {
     HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes.empty() ? 1 : bytes.size());
@@ -49,11 +40,24 @@ framework::ComPtr<IStream> StreamOver(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
+std::wstring PackagePath() {
+    const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+    std::wstring path(needed, L'\0');
+    const DWORD length = needed == 0 ? 0 : ::GetCurrentDirectoryW(needed, path.data());
+    path.resize(length < needed ? length : 0);
+    if (!path.empty() && path.back() != L'\\') path += L'\\';
+    return path + L"config.zip";
+}
+
 void ShowStartupError(const wchar_t* text) noexcept { ::MessageBoxW(nullptr, text, kCaption, MB_OK); }
 
 bool ConfigStore::OpenPackage() {
-    framework::UniqueKernelHandle file(::CreateFileW(PackagePath().c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Shared for deleting too: an update started by another client of this
+    // installation renames the package aside while this one reads it
+    // (the mapping keeps the bytes it was made on).
+    framework::UniqueKernelHandle file(::CreateFileW(PackagePath().c_str(), GENERIC_READ,
+                                                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
 
     LARGE_INTEGER size{};

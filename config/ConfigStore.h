@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +69,9 @@ private:
     SettingsDocument m_document;
     LauncherConfig m_settings{};
 };
+
+// config.zip in the current working directory, where the client reads it.
+std::wstring PackagePath();
 
 // The message boxes of the package and document checks.
 void ShowStartupError(const wchar_t* text) noexcept;

@@ -36,6 +36,19 @@ int WinApp::Run(HINSTANCE instance) noexcept {
     }
 }
 
+std::wstring WinApp::ProgramPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
 const wchar_t* WinApp::AppName() noexcept {
     static wchar_t name[MAX_PATH] = L"";
     if (name[0] == L'\0') {

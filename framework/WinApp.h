@@ -4,6 +4,8 @@
 // otherwise a message loop runs until WM_QUIT.
 #include <windows.h>
 
+#include <string>
+
 namespace framework {
 
 class Window;
@@ -26,6 +28,9 @@ public:
     // The program's name for message captions: the executable's file name
     // without its extension.
     static const wchar_t* AppName() noexcept;
+    // The running program's file as it was started (a program renamed
+    // while it runs still answers this name); empty when unknown.
+    static std::wstring ProgramPath();
 
     // A message box with a string resource, the program's name as caption and
     // the exclamation icon.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/WinApp.h"
 #include "game/SoundRules.h"
 
 namespace game {
@@ -111,46 +112,43 @@ int ClearUrlCache() noexcept {
     return deleted;
 }
 
-namespace {
-
-}  // namespace
-
-std::wstring ProgramPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return std::wstring();
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
-bool RelaunchSelf(bool soundOff, bool afterCrash) noexcept {
+bool StartProgram(const ProgramStart& how, PROCESS_INFORMATION* started) noexcept {
     try {
-        const std::wstring path = ProgramPath();
+        const std::wstring path = how.program.empty() ? framework::WinApp::ProgramPath() : how.program;
         if (path.empty()) return false;
         std::wstring commandLine = L"\"" + path + L"\"";
+        if (!how.arguments.empty()) commandLine += L" " + how.arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
         // The new process inherits this one's environment: set for the
-        // moment it is made, the variable goes to it and to nothing else.
-        if (soundOff) ::SetEnvironmentVariableW(kSoundOffVariable, kSoundOffValue);
-        if (afterCrash) ::SetEnvironmentVariableW(kCrashRestartVariable, L"1");
-        const BOOL started = ::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                              nullptr, &startup, &process);
-        if (soundOff) ::SetEnvironmentVariableW(kSoundOffVariable, nullptr);
-        if (afterCrash) ::SetEnvironmentVariableW(kCrashRestartVariable, nullptr);
-        if (!started) return false;
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
+        // moment it is made, the variables go to it and to nothing else.
+        if (how.soundOff) ::SetEnvironmentVariableW(kSoundOffVariable, kSoundOffValue);
+        if (how.afterCrash) ::SetEnvironmentVariableW(kCrashRestartVariable, L"1");
+        if (how.variable != nullptr) ::SetEnvironmentVariableW(how.variable, how.value.c_str());
+        const BOOL made = ::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                           nullptr, &startup, &process);
+        if (how.soundOff) ::SetEnvironmentVariableW(kSoundOffVariable, nullptr);
+        if (how.afterCrash) ::SetEnvironmentVariableW(kCrashRestartVariable, nullptr);
+        if (how.variable != nullptr) ::SetEnvironmentVariableW(how.variable, nullptr);
+        if (!made) return false;
+        if (started != nullptr) {
+            *started = process;
+        } else {
+            ::CloseHandle(process.hThread);
+            ::CloseHandle(process.hProcess);
+        }
         return true;
     } catch (...) {
         return false;
     }
+}
+
+bool RelaunchSelf(bool soundOff, bool afterCrash) noexcept {
+    ProgramStart how;
+    how.soundOff = soundOff;
+    how.afterCrash = afterCrash;
+    return StartProgram(how, nullptr);
 }
 
 bool TakeHandedOverCrashRestart() noexcept {

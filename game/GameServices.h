@@ -65,8 +65,20 @@ int ClearUrlCache() noexcept;
 // from any thread, for a process that ends without its windows' help.
 void RemoveShownTrayIcon() noexcept;
 
-// The running program's full path; empty when the system cannot say.
-std::wstring ProgramPath();
+// How a program of this installation is started: this process's working
+// directory and environment, with what this process hands over.
+struct ProgramStart {
+    std::wstring program;    // empty: the running program
+    std::wstring arguments;  // after the program's name, as on a command line
+    bool soundOff = false;   // the player's silenced sound
+    bool afterCrash = false; // it restarts a crashed instance
+    // One more variable for the new process alone, when named.
+    const wchar_t* variable = nullptr;
+    std::wstring value;
+};
+
+// Does not wait. With `started`, the caller gets the handles and closes them.
+bool StartProgram(const ProgramStart& how, PROCESS_INFORMATION* started) noexcept;
 
 // Starts the running program again, without arguments; does not wait.
 // `soundOff` hands the player's silenced sound to the new instance,

@@ -128,7 +128,8 @@ TEST(CgpackDist, TheScriptInstallsForThePlayerAndUninstallsOnlyItsOwnFiles) {
              "CreateShortCut \"$SMPROGRAMS\\幻龙\\幻龙.lnk\" \"$INSTDIR\\GameClient.exe\"",
              "WriteRegStr HKCU \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\幻龙\" \"UninstallString\"",
              "  Delete \"$INSTDIR\\config.zip\"",
-             "  RMDir \"$INSTDIR\"\n",
+             // What the client's updates left, and only that.
+             "  Delete \"$INSTDIR\\update\\*.*\"\n  RMDir \"$INSTDIR\\update\"\n  RMDir \"$INSTDIR\"\n",
          }) {
         EXPECT_NE(script.find(part), std::string::npos) << part;
     }

@@ -45,4 +45,22 @@ TEST(ChooseLaunch, PicksTheWindowFromFirstUrlAndTheCommandLine) {
     }
 }
 
+TEST(ArgumentsAfterProgram, DropsTheProgramsNameAsTheSystemSplitsIt) {
+    const struct {
+        const char16_t* commandLine;
+        const char16_t* arguments;
+    } cases[] = {
+        {u"\"C:\\Game Dir\\GameClient.exe\" http://a/ \"b c\"", u"http://a/ \"b c\""},
+        {u"\"C:\\Game Dir\\GameClient.exe\"", u""},
+        {u"GameClient.exe \t  x  y ", u"x  y "},
+        {u"GameClient.exe", u""},
+        {u"\"unterminated x", u""},
+        {u"", u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::ArgumentsAfterProgram(c.commandLine), std::u16string_view(c.arguments))
+            << util::Utf16ToUtf8(c.commandLine);
+    }
+}
+
 }  // namespace

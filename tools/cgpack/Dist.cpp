@@ -312,6 +312,10 @@ std::string NsisScript(const DistInputs& in) {
     line("  Delete \"$INSTDIR\\config.zip\"");
     if (icon) line("  Delete \"$INSTDIR\\game.ico\"");
     line("  Delete \"$INSTDIR\\uninstall.exe\"");
+    // The client's own update folder: a staged release, its state, files
+    // a swap put aside. Everything in it is the client's.
+    line("  Delete \"$INSTDIR\\update\\*.*\"");
+    line("  RMDir \"$INSTDIR\\update\"");
     line("  RMDir \"$INSTDIR\"");
     line("  DeleteRegKey HKCU " + key);
     if (in.documentMode != kNoDocumentMode) {
