@@ -129,7 +129,7 @@ void EndTheRelaunch(DWORD firstPid, const wchar_t* title) {
 
 // An update server that takes the connection and never answers holds up
 // neither the window nor a closing client.
-TEST(ClientUpdate, ASilentUpdateServerNeitherHoldsUpTheWindowNorTheClose) {
+TEST(ClientDownload, ASilentUpdateServerNeitherHoldsUpTheWindowNorTheClose) {
     TestHttpServer server;
     server.Serve("/game/version.json", {CannedReply::Kind::Hang});
     const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
@@ -158,9 +158,9 @@ TEST(ClientUpdate, ASilentUpdateServerNeitherHoldsUpTheWindowNorTheClose) {
     EXPECT_EQ(::GetFileAttributesW(dir.File(L"update").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-// A good release comes in while the game window runs, and nothing the
-// running client uses is touched.
-TEST(ClientUpdate, AGoodReleaseIsDownloadedWhileTheGameWindowRuns) {
+// A good release comes in while the game window runs, nothing the running
+// client uses is touched, and the next start shows the new release.
+TEST(ClientDownload, AGoodReleaseIsDownloadedWhileTheGameWindowRuns) {
     TestHttpServer server;
     const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
     TestPublisher publisher;
@@ -183,6 +183,26 @@ TEST(ClientUpdate, AGoodReleaseIsDownloadedWhileTheGameWindowRuns) {
     EXPECT_TRUE(::IsWindowVisible(window)) << "the game goes on";
     EXPECT_EQ(TitleOf(window), L"Game");
     EXPECT_EQ(ReadAll(dir.File(L"config.zip")), oldPackage);
+    client.End();
+
+    // The next start shows the new release, from the start the player made.
+    StartedClient next;
+    ASSERT_TRUE(StartClient(dir.Path(), next.process, L"", program));
+    HWND shown = nullptr;
+    for (int i = 0; i < 1200 && shown == nullptr; ++i) {
+        shown = ::FindWindowW(nullptr, L"Game 1.3");
+        if (shown == nullptr) ::Sleep(50);
+    }
+    ASSERT_NE(shown, nullptr) << "the new release's window";
+    EXPECT_EQ(::FindWindowW(nullptr, L"Game"), nullptr) << "not the old one first";
+    EXPECT_EQ(ReadAll(dir.File(L"config.zip")), newPackage);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(shown, &pid);
+    const HANDLE shownProcess = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    ASSERT_NE(shownProcess, nullptr);
+    ::TerminateProcess(shownProcess, 0);
+    ::WaitForSingleObject(shownProcess, 10000);
+    ::CloseHandle(shownProcess);
 }
 
 }  // namespace
