@@ -43,18 +43,6 @@ std::wstring Install(const TempDir& dir, const std::string& package) {
     return program;
 }
 
-std::string ReadAll(const std::wstring& path) {
-    std::string bytes;
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    char piece[65536];
-    DWORD got = 0;
-    while (::ReadFile(file, piece, sizeof piece, &got, nullptr) && got > 0) bytes.append(piece, got);
-    ::CloseHandle(file);
-    return bytes;
-}
-
 struct Found {
     DWORD pid;
     HWND window;
@@ -154,7 +142,7 @@ TEST(ClientDownload, ASilentUpdateServerNeitherHoldsUpTheWindowNorTheClose) {
     EXPECT_EQ(::WaitForSingleObject(client.process.hProcess, 8000), WAIT_OBJECT_0);
     EXPECT_LT(::GetTickCount() - closed, 8000u);
     EndTheRelaunch(client.process.dwProcessId, L"Game");
-    EXPECT_EQ(ReadAll(program), ReadAll(ClientProgram()));
+    EXPECT_EQ(FileBytes(program), FileBytes(ClientProgram()));
     EXPECT_EQ(::GetFileAttributesW(dir.File(L"update").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -168,7 +156,7 @@ TEST(ClientDownload, AGoodReleaseIsDownloadedWhileTheGameWindowRuns) {
     const std::string oldPackage = Package(base, "Game", "1.2", publisher);
     const std::wstring program = Install(dir, oldPackage);
     const std::string newPackage = Package(base, "Game 1.3", "1.3", publisher);
-    const std::string document = publisher.Publish(server, "1.3", 1, ReadAll(program), newPackage);
+    const std::string document = publisher.Publish(server, "1.3", 1, FileBytes(program), newPackage);
 
     const DWORD start = ::GetTickCount();
     StartedClient client;
@@ -176,13 +164,13 @@ TEST(ClientDownload, AGoodReleaseIsDownloadedWhileTheGameWindowRuns) {
     const HWND window = GameWindowWithin(client.process.dwProcessId, start, 10000);
     ASSERT_NE(window, nullptr);
     const std::wstring staged = dir.File(L"update\\release.json");
-    for (int i = 0; i < 600 && ReadAll(staged).empty(); ++i) ::Sleep(50);
-    EXPECT_EQ(ReadAll(staged), document);
-    EXPECT_EQ(ReadAll(dir.File(L"update\\package.zip")), newPackage);
-    EXPECT_EQ(ReadAll(dir.File(L"update\\program.exe")), ReadAll(ClientProgram()));
+    for (int i = 0; i < 600 && FileBytes(staged) != document; ++i) ::Sleep(50);
+    EXPECT_EQ(FileBytes(staged), document);
+    EXPECT_EQ(FileBytes(dir.File(L"update\\package.zip")), newPackage);
+    EXPECT_EQ(FileBytes(dir.File(L"update\\program.exe")), FileBytes(ClientProgram()));
     EXPECT_TRUE(::IsWindowVisible(window)) << "the game goes on";
     EXPECT_EQ(TitleOf(window), L"Game");
-    EXPECT_EQ(ReadAll(dir.File(L"config.zip")), oldPackage);
+    EXPECT_EQ(FileBytes(dir.File(L"config.zip")), oldPackage);
     client.End();
 
     // The next start shows the new release, from the start the player made.
@@ -195,7 +183,7 @@ TEST(ClientDownload, AGoodReleaseIsDownloadedWhileTheGameWindowRuns) {
     }
     ASSERT_NE(shown, nullptr) << "the new release's window";
     EXPECT_EQ(::FindWindowW(nullptr, L"Game"), nullptr) << "not the old one first";
-    EXPECT_EQ(ReadAll(dir.File(L"config.zip")), newPackage);
+    EXPECT_EQ(FileBytes(dir.File(L"config.zip")), newPackage);
     DWORD pid = 0;
     ::GetWindowThreadProcessId(shown, &pid);
     const HANDLE shownProcess = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
