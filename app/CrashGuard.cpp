@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "app/CrashReport.h"
+#include "app/PlayerFolder.h"
 #include "app/resource.h"
 #include "framework/Http.h"
 #include "framework/SystemFunction.h"
 #include "framework/Text.h"
 #include "framework/WinApp.h"
 #include "game/GameServices.h"
-#include "game/ScreenshotNaming.h"
 #include "util/TextCodec.h"
 
 namespace app {
@@ -99,22 +99,14 @@ void Terminate() { HandMade(kTerminate); }
 
 // --- the waiting thread's work -------------------------------------------
 
-std::wstring Environment(const wchar_t* name) {
-    wchar_t value[MAX_PATH];
-    const DWORD length = ::GetEnvironmentVariableW(name, value, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::wstring(value, length) : std::wstring();
-}
-
 std::wstring Caption(const CrashPackage& package) {
     return package.title.empty() ? std::wstring(framework::WinApp::AppName()) : framework::Wide(package.title);
 }
 
 // %LOCALAPPDATA%\<title>\Crashes, made as needed; empty when it cannot be.
 std::wstring CrashFolder(const CrashPackage& package) {
-    std::wstring base = Environment(L"LOCALAPPDATA");
-    if (base.empty()) return std::wstring();
-    while (!base.empty() && (base.back() == L'\\' || base.back() == L'/')) base.pop_back();
-    const std::wstring game = base + L"\\" + game::SafeFileName(Caption(package), L"GameClient");
+    const std::wstring game = PlayerFolder(package.title);
+    if (game.empty()) return std::wstring();
     const std::wstring folder = game + L"\\Crashes";
     ::CreateDirectoryW(game.c_str(), nullptr);
     ::CreateDirectoryW(folder.c_str(), nullptr);

@@ -9,12 +9,14 @@
 
 #include "app/CrashGuard.h"
 #include "app/LaunchDecision.h"
+#include "app/PlayerFolder.h"
 #include "app/resource.h"
 #include "framework/Text.h"
 #include "game/GameDialog.h"
 #include "game/GameServices.h"
 #include "launcher/LauncherDialogs.h"
 #include "update/TakeRelease.h"
+#include "util/TextCodec.h"
 
 namespace {
 
@@ -71,6 +73,7 @@ bool LauncherApp::InitInstance() {
     // the system kept from an earlier run, or left by a crashed one, is
     // never inherited.
     m_sound.SetMuted(m_soundOffHandedOver);
+    StartUpdateCheck();
 
     // The package is read; the first window shows from the loop below.
     if (trial) ::SetTimer(nullptr, 0, 100, &ReportOnceShown);
@@ -126,6 +129,35 @@ bool LauncherApp::ReadConfiguration() {
 
 namespace {
 
+std::wstring FullPath(const wchar_t* name) {
+    wchar_t buffer[MAX_PATH];
+    const DWORD length = ::GetFullPathNameW(name, MAX_PATH, buffer, nullptr);
+    return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
+}
+
+}  // namespace
+
+// Only a package that names where releases come from and the key they are
+// signed with updates; the check runs on a thread of its own and no window
+// waits for it.
+void LauncherApp::StartUpdateCheck() {
+    const config::GlobalSettings& g = m_config.Global();
+    std::optional<update::UpdateSource> source = update::UpdateSourceOf(g.versionUrl, g.exeUrl, g.updateKey);
+    if (!source) return;
+    update::CheckSetup setup;
+    setup.source = std::move(*source);
+    setup.version = util::Utf16ToUtf8(g.version);
+    setup.programPath = framework::WinApp::ProgramPath();
+    const std::size_t slash = setup.programPath.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return;
+    setup.folder = setup.programPath.substr(0, slash);
+    setup.packagePath = FullPath(L"config.zip");
+    setup.noticeFolder = app::PlayerFolder(g.title);
+    m_update.Start(std::move(setup));
+}
+
+namespace {
+
 IGameScriptHost* CurrentGameWindow() { return GetApp().GetGameWindow(); }
 
 }  // namespace
@@ -134,6 +166,7 @@ void LauncherApp::RunGameWindow(const std::u16string& url) {
     auto window = std::make_unique<CGameDialog>(m_config, &CurrentGameWindow, nullptr, &m_sound);
     m_pGameWindow = window.get();
     window->SetGameUrl(url);
+    window->FollowUpdate(&m_update);
     m_pMainWnd = window.get();
     window->DoModal();
     m_pMainWnd = nullptr;
@@ -152,6 +185,9 @@ void LauncherApp::RunLauncher(const std::u16string& startUrl) {
 
 int LauncherApp::ExitInstance() {
     m_pGameWindow = nullptr;
+    // The player is not kept waiting for a download: what it leaves behind
+    // is a partial one, which the next start deletes.
+    m_update.Stop(kUpdateStopMs);
     // GDI+ objects must go before GDI+ itself.
     m_pBackground.reset();
     m_sound.Restore();

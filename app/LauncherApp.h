@@ -12,6 +12,7 @@
 #include "framework/WinApp.h"
 #include "game/ProcessSound.h"
 #include "update/TakeRelease.h"
+#include "update/BackgroundUpdate.h"
 
 namespace Gdiplus {
 class Bitmap;
@@ -42,6 +43,10 @@ private:
     bool ReadConfiguration();
     void RunGameWindow(const std::u16string& url);
     void RunLauncher(const std::u16string& startUrl);
+    void StartUpdateCheck();
+
+    // How long a closing client waits for the update check to end.
+    static constexpr DWORD kUpdateStopMs = 2000;
 
     framework::SocketSession m_sockets;
     bool m_oleStarted = false;
@@ -54,6 +59,7 @@ private:
     CGameDialog* m_pGameWindow = nullptr;
     CLauncherTranslucentDlg* m_pLauncher = nullptr;
     std::u16string m_chosenUrl;
+    update::BackgroundUpdate m_update;
 };
 
 // The one application object of the process.

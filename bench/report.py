@@ -37,12 +37,18 @@ SCALED_DPI = 144
 SCALED_PREFIX = os.path.join(ROOT, "build", "wineprefix-dpi%d" % SCALED_DPI)
 
 
-def make_package(folder, port, game):
+def make_package(folder, port, game, update_url=None):
+    """With `update_url`, the package updates from there, signed with a key
+    of its own."""
     os.makedirs(folder, exist_ok=True)
     args = [sys.executable, os.path.join(ROOT, "scripts", "make_demo_package.py"),
             os.path.join(folder, "config.zip"), "--port", str(port)]
     if game:
         args.append("--game")
+    if update_url:
+        key = subprocess.run([RELEASE_CGPACK, "keygen", os.path.join(folder, "release.key")], check=True,
+                             capture_output=True, text=True).stdout.strip()
+        args += ["--update-key", key, "--update-url", update_url]
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
     for program in ("GameClient.exe", "bench_floor.exe", "bench_platform_floor.exe", "bench_start.exe"):
         shutil.copy2(os.path.join(WIN64, program), folder)
@@ -186,6 +192,8 @@ def main():
     make_package(os.path.join(WORK, "launcher"), options.port, game=False)
     make_package(os.path.join(WORK, "game"), options.port, game=True)
     make_package(os.path.join(WORK, "game-silent"), options.port + 1, game=True)
+    make_package(os.path.join(WORK, "game-update-silent"), options.port, game=True,
+                 update_url="http://127.0.0.1:%d/version.json" % (options.port + 1))
 
     service = start_service(options.port)
     silent = start_silent_service(options.port + 1)
@@ -201,6 +209,10 @@ def main():
               % options.runs, file=sys.stderr)
         healthy_s, silent_s = silent_runs(os.path.join(WORK, "game"), os.path.join(WORK, "game-silent"),
                                           options.runs)
+        print("bench: %d game-window start-ups without updates beside an update server that never answers"
+              % options.runs, file=sys.stderr)
+        plain_u, silent_u = silent_runs(os.path.join(WORK, "game"), os.path.join(WORK, "game-update-silent"),
+                                        options.runs)
         print("bench: %d launcher and game-window start-ups at %d DPI beside 96 DPI" % (options.runs, SCALED_DPI),
               file=sys.stderr)
         launcher_96, launcher_scaled = scaled_runs(os.path.join(WORK, "launcher"), LAUNCHER_CONTROL, options.runs)
@@ -232,10 +244,10 @@ def main():
         return ("| … the platform floor: the client's DLLs, common controls 6, sockets, OLE, GDI+, one window "
                 "| %.0f ms | %.0f ms | %.2f |" % (p, f, p / f))
 
-    def silent_row(silent, healthy):
+    def silent_row(silent, healthy, what="a platform service that never answers, beside a healthy one"):
         s_, h = median(silent, 0), median(healthy, 0)
-        return ("| … with a platform service that never answers, beside a healthy one (median of %d) "
-                "| %.0f ms | %.0f ms | %s |" % (len(silent), s_, h, verdict(s_ / h, 1.2)))
+        return ("| … with %s (median of %d) "
+                "| %.0f ms | %.0f ms | %s |" % (what, len(silent), s_, h, verdict(s_ / h, 1.2)))
 
     def scaled_row(what, scaled, normal):
         s_, n = median(scaled, 0), median(normal, 0)
@@ -259,6 +271,7 @@ def main():
         startup_row("game window", game, floor_g, 1.5),
         platform_row(platform_g, floor_g),
         silent_row(silent_s, healthy_s),
+        silent_row(silent_u, plain_u, "an update server that never answers, beside a package without updates"),
         scaled_row("launcher window", launcher_scaled, launcher_96),
         scaled_row("game window", game_scaled, game_96),
         memory_row("launcher window", launcher, floor_l),

@@ -41,6 +41,7 @@ endif()
 
 set(GC_WIN_SOURCES
   app/CrashGuard.cpp
+  app/PlayerFolder.cpp
   chat/GmChatWnd.cpp
   config/ConfigStore.cpp
   framework/ActiveX.cpp

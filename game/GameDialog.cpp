@@ -12,6 +12,7 @@
 #include "game/Lookups.h"
 #include "game/Screenshot.h"
 #include "game/ScreenshotNaming.h"
+#include "update/BackgroundUpdate.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr UINT kBlinkTick = WM_APP + 0x120;
 constexpr UINT kEndFromPage = WM_APP + 0x121;
 constexpr UINT kLookupAnswers = WM_APP + 0x122;
 constexpr UINT kAudioDeviceChanged = WM_APP + 0x123;
+constexpr UINT kUpdateNotice = WM_APP + 0x124;
 constexpr UINT_PTR kNoticeTimer = 1;
 constexpr UINT kNoticeMs = 4000;
 constexpr UINT kConfirmStyle = 0x3101;  // OK and Cancel, Cancel the default, modal to everything
@@ -82,6 +84,7 @@ BOOL CGameDialog::OnInitDialog() {
     if (!LoadStyle()) return TRUE;
     ApplyServerKey();
     StartLookups();
+    if (m_update != nullptr) m_update->NotifyTo(Hwnd(), kUpdateNotice);
     m_titleText = m_config.Global().title;
     CutFramePieces();
     if (!CreateBrowser()) return TRUE;
@@ -503,6 +506,9 @@ LRESULT CGameDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case kLookupAnswers:
             OnLookupAnswers();
             return 0;
+        case kUpdateNotice:
+            OnUpdateNotice();
+            return 0;
         // A new default device gives the process new sessions, heard until told otherwise.
         case kAudioDeviceChanged:
             ApplySound();
@@ -712,6 +718,7 @@ void CGameDialog::OnDestroy() {
     m_blinkTimer.Stop();
     m_audioDevices.Stop();
     m_lookups.Abort();
+    if (m_update != nullptr) m_update->NotifyTo(nullptr, 0);
     m_tray.Remove();
     ::KillTimer(Hwnd(), kNoticeTimer);
     if (m_hotKeyRegistered) ::UnregisterHotKey(Hwnd(), m_hotKeyId);
@@ -974,6 +981,12 @@ void CGameDialog::ShowNotice(std::wstring text) {
     m_notice = std::move(text);
     ::SetTimer(Hwnd(), kNoticeTimer, kNoticeMs, nullptr);
     DrawTitle();
+}
+
+// The download's progress, and at its end that the new release starts next time.
+void CGameDialog::OnUpdateNotice() {
+    if (m_update == nullptr) return;
+    if (const std::optional<std::u16string> text = m_update->TakeNotice()) ShowNotice(framework::Wide(*text));
 }
 
 void CGameDialog::EndNotice() {

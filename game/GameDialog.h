@@ -38,6 +38,10 @@
 
 class CGmChatWnd;
 
+namespace update {
+class BackgroundUpdate;
+}
+
 class CGameDialog : public framework::Dialog, public IGameScriptHost, public IGmChatOwner {
 public:
     static constexpr UINT kTemplate = 107;
@@ -58,6 +62,8 @@ public:
                 framework::Window* parent = nullptr, game::ProcessSound* sound = nullptr);
     ~CGameDialog() override;
 
+    // The update under way, whose news the title band shows; set before the window is made.
+    void FollowUpdate(update::BackgroundUpdate* update) noexcept { m_update = update; }
     // The game page; an address longer than 255 (util::FieldLength) is cut.
     void SetGameUrl(std::u16string_view url);
 
@@ -188,6 +194,7 @@ private:
     void ShowSoundButtons();
     void ShowNotice(std::wstring text);
     void EndNotice();
+    void OnUpdateNotice();
 
     void RunKeyAction(game::KeyAction action);
     void ShowButtonOfType(int type, bool show);
@@ -262,4 +269,5 @@ private:
     // A new scale that arrived while the window was being built.
     std::optional<skin::DisplayScale> m_scaleDuringInit;
     game::TrayIcon m_tray;
+    update::BackgroundUpdate* m_update = nullptr;
 };

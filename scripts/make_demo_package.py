@@ -2,7 +2,8 @@
 """Makes the demo's config.zip: demo/cg.txt stored in GBK with CRLF line ends,
 and every picture the client reads, drawn from the settings' own numbers.
 
-  make_demo_package.py OUT.zip [--game] [--port N] [--bad-sign] [--update-key KEY] [--version V]
+  make_demo_package.py OUT.zip [--game] [--port N] [--bad-sign] [--update-key KEY] [--update-url URL]
+                       [--version V]
 
 --game       the game variant: firstUrl names a game page of the demo
              service, so the client opens the game window at once.
@@ -12,6 +13,8 @@ and every picture the client reads, drawn from the settings' own numbers.
 --update-key KEY
              updateKey (as cgpack keygen prints it) and versionUrl naming
              the demo service's release (RELEASE_PATH): the client updates.
+--update-url URL
+             versionUrl elsewhere than the demo service (with --update-key).
 --version V  the release's version, also shown in the title ("幻龙传说 V").
 """
 import argparse
@@ -47,7 +50,8 @@ def set_global(text, key, value):
     return pattern.sub(lambda m: "%s=%s" % (m.group(1), value), text, count=1)
 
 
-def settings_text(port=DEFAULT_PORT, game=False, bad_sign=False, update_key=None, version=None, source=SOURCE):
+def settings_text(port=DEFAULT_PORT, game=False, bad_sign=False, update_key=None, version=None, source=SOURCE,
+                  update_url=None):
     with open(source, encoding="utf-8") as f:
         text = f.read()
     text = text.replace("127.0.0.1:%d" % DEFAULT_PORT, "127.0.0.1:%d" % port)
@@ -58,7 +62,7 @@ def settings_text(port=DEFAULT_PORT, game=False, bad_sign=False, update_key=None
         text = set_global(text, "sign", BAD_SIGN)
     if update_key:
         text = set_global(text, "updateKey", update_key)
-        text = set_global(text, "versionUrl", "http://127.0.0.1:%d%s" % (port, RELEASE_PATH))
+        text = set_global(text, "versionUrl", update_url or "http://127.0.0.1:%d%s" % (port, RELEASE_PATH))
     if version and version != DEFAULT_VERSION:
         text = set_global(text, "version", version)
         title = re.search(r"^title=(.*)$", text, re.MULTILINE).group(1)
@@ -66,8 +70,8 @@ def settings_text(port=DEFAULT_PORT, game=False, bad_sign=False, update_key=None
     return text
 
 
-def build(out, port=DEFAULT_PORT, game=False, bad_sign=False, update_key=None, version=None):
-    text = settings_text(port, game, bad_sign, update_key, version)
+def build(out, port=DEFAULT_PORT, game=False, bad_sign=False, update_key=None, version=None, update_url=None):
+    text = settings_text(port, game, bad_sign, update_key, version, update_url=update_url)
     pictures = demo_skin.package_pictures(demo_skin.Settings(text))
     # The client reads the document in the system code page, GBK on a Chinese
     # system; no byte-order mark, which would hide the first section.
@@ -90,9 +94,10 @@ def main():
     parser.add_argument("--port", type=int, default=DEFAULT_PORT)
     parser.add_argument("--bad-sign", action="store_true")
     parser.add_argument("--update-key")
+    parser.add_argument("--update-url")
     parser.add_argument("--version")
     args = parser.parse_args()
-    build(args.out, args.port, args.game, args.bad_sign, args.update_key, args.version)
+    build(args.out, args.port, args.game, args.bad_sign, args.update_key, args.version, args.update_url)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include "framework/Crypto.h"
 #include "framework/Handles.h"
 #include "update/ReleaseDocument.h"
+#include "update/UpdateFolder.h"
 
 namespace update {
 namespace {
@@ -37,9 +38,10 @@ HttpLimits FileLimits(std::uint64_t size) {
     return limits;
 }
 
-std::wstring Join(const std::wstring& folder, const wchar_t* name) {
-    if (folder.empty() || folder.back() == L'\\' || folder.back() == L'/') return folder + name;
-    return folder + L"\\" + name;
+std::wstring Join(const std::wstring& folder, std::wstring_view name) {
+    std::wstring path = folder;
+    if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
+    return path.append(name);
 }
 
 UniqueKernelHandle OpenForReading(const std::wstring& path) {
@@ -66,35 +68,6 @@ std::optional<InstalledFile> Identify(const std::wstring& path) {
     return identity;
 }
 
-// The whole of a small file; none when it cannot be read or is larger than `limit`.
-std::optional<std::string> ReadSmallFile(const std::wstring& path, std::size_t limit) {
-    const UniqueKernelHandle file = OpenForReading(path);
-    LARGE_INTEGER size{};
-    if (!file || !::GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
-        static_cast<unsigned long long>(size.QuadPart) > limit)
-        return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-    DWORD got = 0;
-    if (!bytes.empty() && (!::ReadFile(file.Get(), &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr) ||
-                           got != bytes.size()))
-        return std::nullopt;
-    return bytes;
-}
-
-// Written through and flushed before it counts: the renames that follow
-// must never expose a file whose bytes are not on the disk yet.
-bool WriteWholeFile(const std::wstring& path, std::string_view bytes) {
-    UniqueKernelHandle file(
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    DWORD written = 0;
-    const bool ok = ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size() && ::FlushFileBuffers(file.Get());
-    file.Reset();
-    if (!ok) ::DeleteFileW(path.c_str());
-    return ok;
-}
-
 bool Rename(const std::wstring& from, const std::wstring& to) {
     return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
@@ -107,41 +80,28 @@ bool Missing(const std::wstring& path) {
 bool DeleteIfThere(const std::wstring& path) { return ::DeleteFileW(path.c_str()) || Missing(path); }
 
 // The staging area, made when missing; false when the player cannot write
-// the program's folder (an installation under Program Files). `created`
-// says whether this check made it, and so must take it away again.
+// there (an installation under Program Files, or an update folder an
+// administrator made). `created` says whether this check made it, and so
+// must take it away again.
 bool PrepareStagingFolder(const std::wstring& staging, bool& created) {
-    created = false;
-    if (::CreateDirectoryW(staging.c_str(), nullptr)) {
-        created = true;
-    } else {
-        const DWORD attributes = ::GetFileAttributesW(staging.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    }
-    // A folder made by an administrator may still refuse the player's files.
-    const std::wstring probe = Join(staging, L"~probe");
-    UniqueKernelHandle file(::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    if (file) return true;
+    created = ::CreateDirectoryW(staging.c_str(), nullptr) != FALSE;
+    if (IsFolderWritable(staging)) return true;
     if (created) ::RemoveDirectoryW(staging.c_str());
     created = false;
     return false;
 }
 
-// One update at a time per folder: held while the staging area is written.
-UniqueKernelHandle LockFolder(const std::wstring& staging) {
-    return UniqueKernelHandle(::CreateFileW(Join(staging, L"lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                            OPEN_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-}
+std::wstring PartialName(const wchar_t* name) { return kPartialPrefix + std::wstring(name); }
 
 // The installer notice goes once per version: the last version told, kept
 // in the player's own folder since the program's cannot be written.
 bool TellOnce(const std::wstring& noticeFolder, const std::string& version) {
     if (noticeFolder.empty()) return true;
     const std::wstring path = Join(noticeFolder, kNoticeFile);
-    const std::string told = ReadSmallFile(path, 64).value_or(std::string());
+    const std::string told = ReadWholeFile(path, 64).value_or(std::string());
     if (!TellInstallerNeeded(version, told)) return false;
     ::CreateDirectoryW(noticeFolder.c_str(), nullptr);
-    WriteWholeFile(path, version);
+    WriteFileWhole(path, version);
     return true;
 }
 
@@ -149,8 +109,8 @@ bool TellOnce(const std::wstring& noticeFolder, const std::string& version) {
 struct Wanted {
     const ReleaseFile* file;
     std::string url;
-    const wchar_t* name;     // its staged name
-    const wchar_t* partial;  // its name while it comes
+    const wchar_t* name;  // its staged name
+    std::wstring partial;  // its name while it comes
 };
 
 class Download {
@@ -209,7 +169,7 @@ public:
     CheckResult Run(framework::HttpAbort& abort, const ProgressReport& progress) {
         CheckResult result;
         result.version = m_release.version;
-        if (ReadSmallFile(Join(m_staging, L"release.json"), kMaxVersionDocumentBytes) == m_document) {
+        if (ReadWholeFile(Join(m_staging, kReleaseFile), kMaxVersionDocumentBytes) == m_document) {
             result.outcome = CheckOutcome::AlreadyStaged;
             return result;
         }
@@ -220,8 +180,8 @@ public:
             return result;
         }
         {
-            const UniqueKernelHandle lock = LockFolder(m_staging);
-            if (!lock) {
+            const FolderLock lock = FolderLock::Take(m_staging, false);
+            if (!lock.Held()) {
                 result.outcome = CheckOutcome::Busy;
             } else {
                 result.outcome = Stage(abort, progress) ? CheckOutcome::Staged : CheckOutcome::DownloadFailed;
@@ -238,12 +198,12 @@ private:
         std::uint64_t total = 0;
         if (m_release.program) {
             const std::string& from = m_setup.source.exeUrl.empty() ? m_release.program->url : m_setup.source.exeUrl;
-            wanted.push_back({&*m_release.program, ResolveReleaseUrl(m_setup.source.versionUrl, from), L"program.exe",
-                              L"~program.exe"});
+            wanted.push_back({&*m_release.program, ResolveReleaseUrl(m_setup.source.versionUrl, from), kProgramFile,
+                              PartialName(kProgramFile)});
         }
         if (m_release.package) {
             wanted.push_back({&*m_release.package, ResolveReleaseUrl(m_setup.source.versionUrl, m_release.package->url),
-                              L"package.zip", L"~package.zip"});
+                              kPackageFile, PartialName(kPackageFile)});
         }
         for (const Wanted& w : wanted) {
             if (w.url.empty()) return false;
@@ -268,35 +228,25 @@ private:
     // files take their names, and release.json, written last, makes the
     // staging complete.
     bool Commit(const std::vector<Wanted>& wanted) {
-        if (!DeleteIfThere(Join(m_staging, L"release.json"))) return false;
-        for (const wchar_t* name : {L"program.exe", L"package.zip"}) {
+        if (!DeleteIfThere(Join(m_staging, kReleaseFile))) return false;
+        for (const wchar_t* name : {kProgramFile, kPackageFile}) {
             if (!DeleteIfThere(Join(m_staging, name))) return false;
         }
         for (const Wanted& w : wanted) {
             if (!Rename(Join(m_staging, w.partial), Join(m_staging, w.name))) return false;
         }
-        if (!Replace(L"release.json", m_document)) return false;
+        if (!WriteFileWhole(Join(m_staging, kReleaseFile), m_document)) return false;
         RecordStaged();
         return true;
-    }
-
-    // Written whole under a partial name first: a file either has its old
-    // bytes or its new ones.
-    bool Replace(const wchar_t* name, std::string_view bytes) const {
-        const std::wstring partial = Join(m_staging, (std::wstring(L"~") + name).c_str());
-        if (WriteWholeFile(partial, bytes) && Rename(partial, Join(m_staging, name))) return true;
-        ::DeleteFileW(partial.c_str());
-        return false;
     }
 
     // The staged release's sequence is accepted: an older document played
     // back later cannot take its place. Not fatal when it cannot be
     // written: the staged release is complete, and the swap records it too.
     void RecordStaged() const {
-        const std::wstring path = Join(m_staging, L"state.json");
-        UpdateState state = ReadUpdateState(ReadSmallFile(path, kMaxStateBytes).value_or(std::string()));
+        UpdateState state = LoadUpdateState(m_staging);
         RecordAccepted(state, m_release.sequence);
-        Replace(L"state.json", WriteUpdateState(state));
+        SaveUpdateState(m_staging, state);
     }
 
     const CheckSetup& m_setup;
@@ -309,9 +259,7 @@ private:
 Installation Installed(const CheckSetup& setup) {
     Installation installed;
     installed.version = setup.version;
-    const std::optional<std::string> state =
-        ReadSmallFile(Join(Join(setup.folder, kStagingFolder), L"state.json"), kMaxStateBytes);
-    if (state) installed.state = ReadUpdateState(*state);
+    installed.state = LoadUpdateState(Join(setup.folder, kStagingFolder));
     installed.program = Identify(setup.programPath);
     installed.package = Identify(setup.packagePath);
     return installed;

@@ -18,7 +18,9 @@ update::ReleaseFile FileFor(const std::string& url, const std::string& bytes) {
     return file;
 }
 
-std::string ReadWholeFile(const std::wstring& path) {
+}  // namespace
+
+std::string FileBytes(const std::wstring& path) {
     const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "<unreadable>";
@@ -29,8 +31,6 @@ std::string ReadWholeFile(const std::wstring& path) {
     ::CloseHandle(file);
     return bytes;
 }
-
-}  // namespace
 
 std::string SomeBytes(std::size_t size, unsigned seed) {
     std::string bytes(size, '\0');
@@ -101,7 +101,7 @@ void FolderSnapshot::Add(const std::wstring& folder, const std::wstring& below) 
             Add(folder + L"\\" + name, path);
             continue;
         }
-        m_files[path] = ReadWholeFile(folder + L"\\" + name);
+        m_files[path] = FileBytes(folder + L"\\" + name);
     } while (::FindNextFileW(find, &found));
     ::FindClose(find);
 }

@@ -14,6 +14,9 @@
 
 namespace testing_support {
 
+// The bytes of a file, shared with whoever writes it; "<unreadable>" when it cannot be read.
+std::string FileBytes(const std::wstring& path);
+
 // `size` bytes that differ with `seed`.
 std::string SomeBytes(std::size_t size, unsigned seed);
 
