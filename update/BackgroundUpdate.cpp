@@ -72,12 +72,14 @@ unsigned __stdcall RunCheck(void* param) noexcept {
 
 }  // namespace
 
+BackgroundUpdate::BackgroundUpdate() : m_shared(std::make_shared<Shared>()) {}
+
 BackgroundUpdate::~BackgroundUpdate() { Stop(0); }
 
 bool BackgroundUpdate::Start(CheckSetup setup) noexcept {
-    if (m_shared) return false;
+    if (m_started) return false;
+    m_started = true;
     try {
-        m_shared = std::make_shared<Shared>();
         m_shared->setup = std::move(setup);
         auto param = std::make_unique<std::shared_ptr<Shared>>(m_shared);
         // _beginthreadex rather than CreateThread: the check uses the C run time.
@@ -92,7 +94,6 @@ bool BackgroundUpdate::Start(CheckSetup setup) noexcept {
 }
 
 void BackgroundUpdate::NotifyTo(HWND window, UINT message) noexcept {
-    if (!m_shared) return;
     ExclusiveLock hold(m_shared->lock);
     m_shared->window = window;
     m_shared->message = message;
@@ -100,19 +101,16 @@ void BackgroundUpdate::NotifyTo(HWND window, UINT message) noexcept {
 }
 
 std::optional<std::u16string> BackgroundUpdate::TakeNotice() {
-    if (!m_shared) return std::nullopt;
     ExclusiveLock hold(m_shared->lock);
     return std::exchange(m_shared->notice, std::nullopt);
 }
 
 std::optional<CheckResult> BackgroundUpdate::Result() const {
-    if (!m_shared) return std::nullopt;
     ExclusiveLock hold(m_shared->lock);
     return m_shared->result;
 }
 
 void BackgroundUpdate::Stop(DWORD waitMs) noexcept {
-    if (!m_shared) return;
     {
         ExclusiveLock hold(m_shared->lock);
         m_shared->window = nullptr;

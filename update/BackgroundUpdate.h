@@ -19,7 +19,7 @@ namespace update {
 
 class BackgroundUpdate {
 public:
-    BackgroundUpdate() = default;
+    BackgroundUpdate();
     ~BackgroundUpdate();
     BackgroundUpdate(const BackgroundUpdate&) = delete;
     BackgroundUpdate& operator=(const BackgroundUpdate&) = delete;
@@ -28,7 +28,7 @@ public:
     // client then simply does not update this time).
     bool Start(CheckSetup setup) noexcept;
     // Where news goes: `message` posted to `window`, without parameters;
-    // a null window hears nothing more. A window that comes while there is
+    // a null window hears nothing more. May come before Start. A window that comes while there is
     // news hears of it at once.
     void NotifyTo(HWND window, UINT message) noexcept;
     // What the title band should show now, once; none when nothing new.
@@ -43,6 +43,7 @@ public:
 private:
     std::shared_ptr<Shared> m_shared;
     framework::UniqueKernelHandle m_thread;
+    bool m_started = false;
 };
 
 }  // namespace update
