@@ -330,13 +330,6 @@ IDispatch* ControlWindow::GetControlDispatch() const noexcept { return m_site ? 
 
 HWND ControlWindow::ControlHwnd() const noexcept { return m_site ? m_site->ControlHwnd() : nullptr; }
 
-HRESULT ControlWindow::InvokeHelper(DISPID dispid, WORD flags, VARIANT* result,
-                                    std::initializer_list<VARIANT> args) noexcept {
-    IDispatch* dispatch = GetControlDispatch();
-    if (dispatch == nullptr) return E_NOINTERFACE;
-    return InvokeDispatch(dispatch, dispid, flags, result, args);
-}
-
 LRESULT ControlWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_SIZE: FitControl(); break;

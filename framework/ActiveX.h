@@ -49,7 +49,10 @@ public:
 
     // InvokeDispatch on the control; E_NOINTERFACE without one.
     HRESULT InvokeHelper(DISPID dispid, WORD flags, VARIANT* result,
-                         std::initializer_list<VARIANT> args = {}) noexcept;
+                         std::initializer_list<VARIANT> args = {}) noexcept {
+        IDispatch* dispatch = GetControlDispatch();
+        return dispatch != nullptr ? InvokeDispatch(dispatch, dispid, flags, result, args) : E_NOINTERFACE;
+    }
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

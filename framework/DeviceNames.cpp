@@ -1,44 +1,29 @@
 #include "framework/DeviceNames.h"
 
 namespace framework {
-namespace {
 
-template <typename Char>
-Char UpperAscii(Char c) noexcept {
-    return c >= 'a' && c <= 'z' ? static_cast<Char>(c - 'a' + 'A') : c;
-}
-
-template <typename Char>
-bool StartsAs(std::basic_string_view<Char> base, const char* ascii) noexcept {
-    for (std::size_t i = 0; ascii[i] != '\0'; ++i) {
-        if (i >= base.size() || UpperAscii(base[i]) != static_cast<Char>(ascii[i])) return false;
-    }
-    return true;
-}
-
-// What Windows looks at: the name up to its first dot (or a stream's colon),
-// without the blanks before it.
-template <typename Char>
-bool IsDevice(std::basic_string_view<Char> name) noexcept {
+bool IsDeviceName(std::wstring_view name) noexcept {
+    // What Windows looks at: the name up to its first dot (or a stream's
+    // colon), without the blanks before it.
     std::size_t end = 0;
-    while (end < name.size() && name[end] != '.' && name[end] != ':') ++end;
-    while (end > 0 && name[end - 1] == ' ') --end;
-    const std::basic_string_view<Char> base = name.substr(0, end);
-    if (base.size() == 3) {
-        for (const char* device : {"CON", "PRN", "AUX", "NUL"}) {
-            if (StartsAs(base, device)) return true;
+    while (end < name.size() && name[end] != L'.' && name[end] != L':') ++end;
+    while (end > 0 && name[end - 1] == L' ') --end;
+    if (end != 3 && end != 4) return false;
+    static const wchar_t kNames[][4] = {L"CON", L"PRN", L"AUX", L"NUL", L"COM", L"LPT"};
+    for (std::size_t n = 0; n < 6; ++n) {
+        std::size_t same = 0;
+        while (same < 3 && (name[same] >= L'a' && name[same] <= L'z' ? name[same] - L'a' + L'A' : name[same]) ==
+                               kNames[n][same]) {
+            ++same;
         }
-        return false;
+        if (same < 3) continue;
+        // The first four stand alone, COM and LPT take a digit.
+        if (n < 4) return end == 3;
+        const wchar_t digit = name[3];
+        return end == 4 &&
+               ((digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3');
     }
-    if (base.size() != 4 || !(StartsAs(base, "COM") || StartsAs(base, "LPT"))) return false;
-    const Char digit = base[3];
-    return (digit >= '1' && digit <= '9') || digit == Char(0xB9) || digit == Char(0xB2) || digit == Char(0xB3);
+    return false;
 }
-
-}  // namespace
-
-bool IsDeviceName(std::u16string_view name) noexcept { return IsDevice(name); }
-
-bool IsDeviceName(std::wstring_view name) noexcept { return IsDevice(name); }
 
 }  // namespace framework

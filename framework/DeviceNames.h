@@ -1,7 +1,7 @@
 #pragma once
 // The names Windows keeps for its devices in every folder: nothing can be
 // made under them, and a program that opens one gets the device. Plain text,
-// no window: the client names its screenshots with it and cgpack checks the
+// no window: the client names its screenshots with it, cgpack checks the
 // operators' names with it.
 #include <string_view>
 
@@ -11,8 +11,7 @@ namespace framework {
 // ¹ ² ³ taken for digits (COM¹, LPT³), in any case, and the same followed by
 // an extension or by dots and blanks, which Windows drops before it looks
 // ("nul.txt", "com1 .exe", "CON. "). COM0, COM10 and CONSOLE name files.
-// The text is UTF-16, or UTF-32 where wchar_t is that wide.
-bool IsDeviceName(std::u16string_view name) noexcept;
+// The text is UTF-16 (UTF-32 where wchar_t is that wide; either will do).
 bool IsDeviceName(std::wstring_view name) noexcept;
 
 }  // namespace framework

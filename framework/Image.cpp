@@ -1,11 +1,14 @@
 #include "framework/Image.h"
 
+#include "framework/ComPtr.h"
 #include "framework/GdiPlus.h"
 
 #include <cstring>
 #include <memory>
 
 namespace framework {
+
+namespace {
 
 bool FindPngEncoder(CLSID& encoder) {
     UINT count = 0, size = 0;
@@ -22,20 +25,28 @@ bool FindPngEncoder(CLSID& encoder) {
     return false;
 }
 
-HRESULT ReadWholeStream(IStream* stream, std::vector<std::uint8_t>& bytes) {
-    if (stream == nullptr) return E_POINTER;
+}  // namespace
+
+HRESULT EncodePng(Gdiplus::Image& picture, std::vector<std::uint8_t>& png) {
+    CLSID encoder{};
+    if (!FindPngEncoder(encoder)) return E_FAIL;
+    ComPtr<IStream> stream;
+    HRESULT hr = ::CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
+    if (FAILED(hr)) return hr;
+    if (picture.Save(stream.Get(), &encoder, nullptr) != Gdiplus::Ok) return E_FAIL;
+    // Read back from the start, whole.
     STATSTG stat{};
-    HRESULT hr = stream->Stat(&stat, STATFLAG_NONAME);
+    hr = stream->Stat(&stat, STATFLAG_NONAME);
     if (FAILED(hr)) return hr;
     const LARGE_INTEGER start{};
     hr = stream->Seek(start, STREAM_SEEK_SET, nullptr);
     if (FAILED(hr)) return hr;
-    bytes.resize(static_cast<std::size_t>(stat.cbSize.QuadPart));
-    if (bytes.empty()) return S_OK;
+    png.resize(static_cast<std::size_t>(stat.cbSize.QuadPart));
+    if (png.empty()) return S_OK;
     ULONG read = 0;
-    hr = stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+    hr = stream->Read(png.data(), static_cast<ULONG>(png.size()), &read);
     if (FAILED(hr)) return hr;
-    return read == bytes.size() ? S_OK : E_FAIL;
+    return read == png.size() ? S_OK : E_FAIL;
 }
 
 HRESULT CImage::Load(IStream* stream) noexcept {

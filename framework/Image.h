@@ -9,15 +9,15 @@
 
 #include "framework/Gdi.h"
 
+namespace Gdiplus {
+class Image;
+}
+
 namespace framework {
 
-// The CLSID of GDI+'s own PNG encoder; false where it has none. Needs GDI+
-// started.
-bool FindPngEncoder(CLSID& encoder);
-
-// Everything `stream` holds, read from its start (a picture an encoder has
-// just written into it).
-HRESULT ReadWholeStream(IStream* stream, std::vector<std::uint8_t>& bytes);
+// `picture` as a PNG file's bytes, written by GDI+'s own PNG encoder. Needs
+// GDI+ started.
+HRESULT EncodePng(Gdiplus::Image& picture, std::vector<std::uint8_t>& png);
 
 class CImage {
 public:

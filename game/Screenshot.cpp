@@ -50,16 +50,10 @@ HRESULT ReadScreen(const RECT& area, ScreenPixels& pixels) noexcept {
 }
 
 HRESULT EncodePng(const ScreenPixels& pixels, std::vector<std::uint8_t>& png) {
-    CLSID encoder{};
-    if (!framework::FindPngEncoder(encoder)) return E_FAIL;
     Gdiplus::Bitmap bitmap(pixels.width, pixels.height, pixels.width * 4, PixelFormat32bppRGB,
                            static_cast<BYTE*>(pixels.bits));
     if (bitmap.GetLastStatus() != Gdiplus::Ok) return E_FAIL;
-    framework::ComPtr<IStream> stream;
-    const HRESULT hr = ::CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
-    if (FAILED(hr)) return hr;
-    if (bitmap.Save(stream.Get(), &encoder, nullptr) != Gdiplus::Ok) return E_FAIL;
-    return framework::ReadWholeStream(stream.Get(), png);
+    return framework::EncodePng(bitmap, png);
 }
 
 HRESULT PicturesFolder(std::wstring& folder) {

@@ -221,19 +221,16 @@ void CLauncherStandardDlg::ApplyScale(const skin::DisplayScale& scale) {
 CLauncherTranslucentDlg::CLauncherTranslucentDlg(Gdiplus::Bitmap* background, std::u16string_view startUrl,
                                                  framework::Window* parent, config::ConfigStore& config,
                                                  GameUrlSink sink)
-    : CTranslucentDialog(kTemplate, background, parent,
-                         Parts{[this](framework::Window& frame) { return MakePage(frame); },
-                               [this](framework::CImage& picture) { return LoadDoublePicture(picture); }}),
+    : CTranslucentDialog(kTemplate, background, parent),
       m_startUrl(config::FitField(startUrl, 256)),
       m_config(config),
       m_sink(std::move(sink)) {}
 
-std::unique_ptr<CStandardDialog> CLauncherTranslucentDlg::MakePage(framework::Window& frame) {
-    auto page = std::make_unique<CLauncherStandardDlg>(m_config, m_sink, &frame);
-    page->SetHandoverText(m_startUrl);
-    page->SetOwnerFrame(&frame);
-    m_pPage = page.get();
-    return page;
+CStandardDialog* CLauncherTranslucentDlg::CreateCompanion() {
+    m_pPage = new CLauncherStandardDlg(m_config, m_sink, this);
+    m_pPage->SetHandoverText(m_startUrl);
+    m_pPage->SetOwnerFrame(this);
+    return m_pPage;
 }
 
 bool CLauncherTranslucentDlg::LoadDoublePicture(framework::CImage& picture) {

@@ -82,10 +82,11 @@ public:
     bool PreTranslateMessage(MSG* msg) override;
     CLauncherStandardDlg* Page() const noexcept { return m_pPage; }
 
-private:
-    std::unique_ptr<CStandardDialog> MakePage(framework::Window& frame);
-    bool LoadDoublePicture(framework::CImage& picture);
+protected:
+    CStandardDialog* CreateCompanion() override;
+    bool LoadDoublePicture(framework::CImage& picture) override;
 
+private:
     CLauncherStandardDlg* m_pPage = nullptr;
     std::u16string m_startUrl;
     config::ConfigStore& m_config;

@@ -48,9 +48,8 @@ skin::Picture PixelsOf(Gdiplus::Image& image) {
 
 }  // namespace
 
-CTranslucentDialog::CTranslucentDialog(UINT templateId, Gdiplus::Image* background, framework::Window* parent,
-                                       Parts parts) noexcept
-    : Dialog(templateId, parent), m_parts(std::move(parts)), m_pBackground(background) {}
+CTranslucentDialog::CTranslucentDialog(UINT templateId, Gdiplus::Image* background, framework::Window* parent) noexcept
+    : Dialog(templateId, parent), m_pBackground(background) {}
 
 CTranslucentDialog::~CTranslucentDialog() {
     // The companion goes first, then the picture.
@@ -83,7 +82,7 @@ void CTranslucentDialog::PrepareScaledPicture() {
     const SIZE size = PictureSize();
     skin::Picture source;
     framework::CImage twice;
-    if (m_scale.PrefersDoublePictures() && m_parts.doublePicture && m_parts.doublePicture(twice) &&
+    if (m_scale.PrefersDoublePictures() && LoadDoublePicture(twice) &&
         skin::IsDoubleOf(twice.GetWidth(), twice.GetHeight(), static_cast<int>(m_pBackground->GetWidth()),
                          static_cast<int>(m_pBackground->GetHeight()))) {
         source = skin::PictureOf(twice.Get());
@@ -111,7 +110,7 @@ LRESULT CTranslucentDialog::OnCreate() {
 
     if (Default() == -1) return -1;
 
-    m_pCompanion = m_parts.companion ? m_parts.companion(*this) : nullptr;
+    m_pCompanion.reset(CreateCompanion());
     if (m_pCompanion) m_pCompanion->CreateModelessAndShow();
 
     const LONG style = ::GetWindowLongW(Hwnd(), GWL_STYLE);

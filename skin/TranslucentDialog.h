@@ -4,7 +4,6 @@
 // the work area, carrying a colour-keyed companion dialog with the controls.
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 
 #include "framework/Dialog.h"
@@ -23,18 +22,8 @@ public:
 
 class CTranslucentDialog : public framework::Dialog, public IRenderListener {
 public:
-    // What the window that uses the frame gives it, asked for when needed.
-    struct Parts {
-        // Makes the companion, not yet created, with `frame` as its parent;
-        // without it, or making none, the frame has no companion.
-        std::function<std::unique_ptr<CStandardDialog>(framework::Window& frame)> companion;
-        // Loads the picture for twice the size, drawn instead of the
-        // background enlarged where the scale prefers it; false for none.
-        std::function<bool(framework::CImage& picture)> doublePicture;
-    };
-
     // Takes ownership of the picture; its size is the window's size.
-    CTranslucentDialog(UINT templateId, Gdiplus::Image* background, framework::Window* parent, Parts parts) noexcept;
+    CTranslucentDialog(UINT templateId, Gdiplus::Image* background, framework::Window* parent) noexcept;
     ~CTranslucentDialog() override;
 
     void RenderLayered() noexcept;
@@ -44,8 +33,17 @@ public:
     const skin::DisplayScale& Scale() const noexcept { return m_scale; }
 
 protected:
+    // What a window built on the frame adds to it. The frame is whole
+    // without them: no companion, nothing to do before the first picture,
+    // no picture for twice the size.
+    //
+    // A new, not yet created companion whose parent is this dialog, or null.
+    virtual CStandardDialog* CreateCompanion() { return nullptr; }
     // Called once, just before the first picture is shown.
     virtual void OnBeforeFirstRender() {}
+    // The picture for twice the size, drawn instead of the background
+    // enlarged where the scale prefers it.
+    virtual bool LoadDoublePicture(framework::CImage&) { return false; }
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
@@ -61,7 +59,6 @@ private:
     void PrepareScaledPicture();
     SIZE PictureSize() const noexcept;
 
-    Parts m_parts;
     BLENDFUNCTION m_blend{};
     std::unique_ptr<Gdiplus::Image> m_pBackground;
     std::unique_ptr<CStandardDialog> m_pCompanion;

@@ -24,10 +24,8 @@ TEST(DeviceNames, WindowsOpensTheDeviceForTheseNamesAndAFileForTheRest) {
         {u".con", false},       {u"\u6E38\u620Fcon", false}, {u"\uFF23ON", false}, {u"C\u00D6M1", false},
     };
     for (const auto& c : cases) {
-        const std::string shown(c.name.begin(), c.name.end());
-        EXPECT_EQ(framework::IsDeviceName(c.name), c.device) << shown;
-        // The same in wchar_t, whatever its width.
-        EXPECT_EQ(framework::IsDeviceName(std::wstring(c.name.begin(), c.name.end())), c.device) << shown;
+        EXPECT_EQ(framework::IsDeviceName(std::wstring(c.name.begin(), c.name.end())), c.device)
+            << std::string(c.name.begin(), c.name.end());
     }
 }
 

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,13 +28,13 @@ public:
 class TestFrame : public CTranslucentDialog {
 public:
     TestFrame(int width, int height, bool withCompanion)
-        : CTranslucentDialog(kFrameTemplate, MakePicture(width, height), nullptr,
-                             Parts{MakeCompanion(withCompanion), {}}) {}
+        : CTranslucentDialog(kFrameTemplate, MakePicture(width, height), nullptr), m_withCompanion(withCompanion) {}
 
     std::function<void()> check;
     int firstRenders = 0;
 
 protected:
+    CStandardDialog* CreateCompanion() override { return m_withCompanion ? new TestCompanion(this) : nullptr; }
     void OnBeforeFirstRender() override {
         ++firstRenders;
         ::PostMessageW(Hwnd(), kCheck, 0, 0);
@@ -49,16 +48,13 @@ protected:
     }
 
 private:
-    static std::function<std::unique_ptr<CStandardDialog>(framework::Window&)> MakeCompanion(bool with) {
-        if (!with) return {};
-        return [](framework::Window& frame) { return std::make_unique<TestCompanion>(&frame); };
-    }
     static Gdiplus::Bitmap* MakePicture(int width, int height) {
         auto* bitmap = new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB);
         Gdiplus::Graphics graphics(bitmap);
         graphics.Clear(Gdiplus::Color(255, 0x20, 0x40, 0xC0));
         return bitmap;
     }
+    bool m_withCompanion;
 };
 
 RECT WindowRect(HWND hwnd) {

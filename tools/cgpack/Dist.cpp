@@ -70,7 +70,8 @@ std::string FileNameProblem(std::string_view name, const std::string& what, std:
     if (name.back() == '.' || name.back() == ' ' || name.front() == ' ') {
         return what + " starts with a blank or ends with a blank or '.', which Windows drops from file names";
     }
-    if (framework::IsDeviceName(util::Utf8ToUtf16(name))) {
+    const std::u16string text = util::Utf8ToUtf16(name);
+    if (framework::IsDeviceName(std::wstring(text.begin(), text.end()))) {
         return what + " \"" + std::string(name) + "\" is a device name Windows reserves (CON, PRN, AUX, NUL, COM1 to COM9, " +
                "LPT1 to LPT9, COM\xC2\xB9 to COM\xC2\xB3, LPT\xC2\xB9 to LPT\xC2\xB3, in any case and with any extension)";
     }

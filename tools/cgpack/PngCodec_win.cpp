@@ -91,23 +91,13 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Raster& picture, std:
 
 bool EncodePng(const Raster& picture, std::vector<std::uint8_t>& png, std::string& error) {
     if (!GdiPlusStarted(error)) return false;
-    CLSID encoder{};
-    if (!framework::FindPngEncoder(encoder)) {
-        error = "GDI+ has no PNG encoder";
-        return false;
-    }
     // GDI+'s 32-bit ARGB is B, G, R, A in memory, with straight alpha.
     std::vector<std::uint8_t> bgra;
     bgra.reserve(picture.Pixels().size() * 4);
     for (const Rgba& p : picture.Pixels()) bgra.insert(bgra.end(), {p.b, p.g, p.r, p.a});
     Gdiplus::Bitmap bitmap(picture.Width(), picture.Height(), picture.Width() * 4, PixelFormat32bppARGB, bgra.data());
-    const framework::ComPtr<IStream> stream = StreamOver(nullptr, 0);
-    if (bitmap.GetLastStatus() != Gdiplus::Ok || !stream || bitmap.Save(stream.Get(), &encoder, nullptr) != Gdiplus::Ok) {
-        error = "GDI+ cannot encode it";
-        return false;
-    }
-    if (FAILED(framework::ReadWholeStream(stream.Get(), png))) {
-        error = "GDI+'s PNG cannot be read back";
+    if (bitmap.GetLastStatus() != Gdiplus::Ok || FAILED(framework::EncodePng(bitmap, png))) {
+        error = "GDI+ cannot encode it as PNG";
         return false;
     }
     return true;
