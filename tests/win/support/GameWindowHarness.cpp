@@ -59,7 +59,7 @@ void PumpUntil(const std::function<bool()>& done, DWORD boundMs) {
 }
 
 bool LookupsDone(const CGameDialog& window) {
-    return window.LookupsDone() && (window.ChatWindow() == nullptr || window.ChatWindow()->LookupDone());
+    return window.Lookups().Idle() && (window.ChatWindow() == nullptr || window.ChatWindow()->LookupDone());
 }
 
 RECT WorkArea() {
