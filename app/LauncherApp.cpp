@@ -95,7 +95,10 @@ bool LauncherApp::ReadConfiguration() {
 
 namespace {
 
-IGameScriptHost* CurrentGameWindow() { return GetApp().GetGameWindow(); }
+IGameScriptHost* CurrentGameWindow() {
+    CGameDialog* window = GetApp().GetGameWindow();
+    return window != nullptr ? &window->ScriptHost() : nullptr;
+}
 
 }  // namespace
 

@@ -57,6 +57,7 @@ set(GC_WIN_SOURCES
   game/GameLogo.cpp
   game/GameLookups.cpp
   game/GamePage.cpp
+  game/GamePageCalls.cpp
   game/GamePlacement.cpp
   game/GameScreenshots.cpp
   game/GameServices.cpp

@@ -10,6 +10,8 @@ namespace game {
 
 namespace {
 
+constexpr char kStyleName[] = "config/style.png";
+
 // The left-anchored button and the GM button stretch their pictures over
 // their width, which the page may change.
 bool StretchesPictures(int type) noexcept { return type == kLeftAnchoredType || type == kGmButtonType; }
@@ -35,8 +37,17 @@ void GameButtons::Anchor(const ScaledBox& box, int type, const RECT& workArea) n
     if (type == kLeftAnchoredType) m_anchorX = InitialButtonPosition(box.x, box.y, type, ToBox(workArea)).x;
 }
 
-bool GameButtons::Create(HWND parent, const skin::ScaledPictures& style, const skin::DisplayScale& scale,
-                         const RECT& workArea) {
+bool GameButtons::LoadStyle(const skin::DisplayScale& scale) {
+    if (!m_config.LoadPackageImage(kStyleName, m_style.One())) return false;
+    LoadDoubleStyle(scale);
+    return true;
+}
+
+void GameButtons::LoadDoubleStyle(const skin::DisplayScale& scale) {
+    skin::LoadDoublePicture(m_config, scale, kStyleName, m_style);
+}
+
+bool GameButtons::Create(HWND parent, const skin::DisplayScale& scale, const RECT& workArea) {
     const auto& entries = m_config.GameButtons();
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const config::GameButtonEntry& entry = entries[k];
@@ -53,7 +64,7 @@ bool GameButtons::Create(HWND parent, const skin::ScaledPictures& style, const s
         }
         button->SetDisplayDpi(scale.Dpi());
         skin::StatePictures pictures =
-            skin::CutStatePictures(style, scale, RestingBox(*pic), pic->interval, box.width, box.height);
+            skin::CutStatePictures(m_style, scale, RestingBox(*pic), pic->interval, box.width, box.height);
         button->SetTag(static_cast<std::uint8_t>(entry.type));
         const bool stretched = StretchesPictures(entry.type);
         pictures.GiveTo(*button, stretched);
@@ -74,14 +85,14 @@ bool GameButtons::Create(HWND parent, const skin::ScaledPictures& style, const s
     return true;
 }
 
-void GameButtons::Rescale(const skin::ScaledPictures& style, const skin::DisplayScale& scale, const RECT& workArea) {
+void GameButtons::Rescale(const skin::DisplayScale& scale, const RECT& workArea) {
     for (const auto& button : m_buttons) {
         const config::GameButtonEntry* entry = EntryOf(*button);
         const config::GamePicEntry* pic = entry != nullptr ? PictureOf(entry->image) : nullptr;
         if (pic == nullptr) continue;
         const ScaledBox box = ScaledButton(scale, entry->x, entry->y, pic->width, pic->height);
         Anchor(box, entry->type, workArea);
-        skin::CutStatePictures(style, scale, RestingBox(*pic), pic->interval, box.width, box.height)
+        skin::CutStatePictures(m_style, scale, RestingBox(*pic), pic->interval, box.width, box.height)
             .GiveTo(*button, StretchesPictures(entry->type));
         button->SetDisplayDpi(scale.Dpi());
     }
@@ -130,9 +141,8 @@ void GameButtons::ShowAfterFullScreen() const noexcept {
     }
 }
 
-void GameButtons::ShowSoundPictures(const skin::ScaledPictures& style, const skin::DisplayScale& scale,
-                                    bool muted) const {
-    if (style.One().IsNull()) return;
+void GameButtons::ShowSoundPictures(const skin::DisplayScale& scale, bool muted) const {
+    if (m_style.One().IsNull()) return;
     for (const auto& button : m_buttons) {
         if (button->GetTag() != kSoundType) continue;
         const config::GameButtonEntry* entry = EntryOf(*button);
@@ -144,7 +154,7 @@ void GameButtons::ShowSoundPictures(const skin::ScaledPictures& style, const ski
         // The button keeps the size its own picture gave it.
         const ScaledBox box = ScaledButton(scale, entry->x, entry->y, own->width, own->height);
         skin::StatePictures pictures =
-            skin::CutStatePictures(style, scale, RestingBox(*shown), shown->interval, box.width, box.height);
+            skin::CutStatePictures(m_style, scale, RestingBox(*shown), shown->interval, box.width, box.height);
         if (!pictures.resting) continue;
         pictures.GiveTo(*button, false);
         framework::RepaintNow(button->Hwnd());
@@ -175,8 +185,8 @@ bool GameButtons::SetGmPictures(const skin::DisplayScale& scale, bool swapped) {
     if (pic == nullptr) return false;
     // Read again from the package each time, as the blinking always has.
     skin::ScaledPictures style;
-    if (!m_config.LoadPackageImage("config/style.png", style.One())) return false;
-    skin::LoadDoublePicture(m_config, scale, "config/style.png", style);
+    if (!m_config.LoadPackageImage(kStyleName, style.One())) return false;
+    skin::LoadDoublePicture(m_config, scale, kStyleName, style);
     const ScaledBox box = ScaledButton(scale, entry->x, entry->y, pic->width, pic->height);
     skin::CutStatePictures(style, scale, RestingBox(*pic), pic->interval, box.width, box.height)
         .GiveTo(*button, true, swapped);

@@ -36,11 +36,16 @@ public:
 
     explicit GameButtons(config::ConfigStore& config) noexcept : m_config(config) {}
 
+    // config/style.png, which the frame's pieces are cut from too; false when
+    // the package has none.
+    bool LoadStyle(const skin::DisplayScale& scale);
+    // Its picture for twice the size, where a new scale draws from it.
+    void LoadDoubleStyle(const skin::DisplayScale& scale);
+    const skin::ScaledPictures& Style() const noexcept { return m_style; }
     // Every entry that names a picture, on `parent` as it opens over `workArea`.
-    bool Create(HWND parent, const skin::ScaledPictures& style, const skin::DisplayScale& scale,
-                const RECT& workArea);
+    bool Create(HWND parent, const skin::DisplayScale& scale, const RECT& workArea);
     // Pictures and the anchor again at a new scale.
-    void Rescale(const skin::ScaledPictures& style, const skin::DisplayScale& scale, const RECT& workArea);
+    void Rescale(const skin::DisplayScale& scale, const RECT& workArea);
     // Each button and the check box on a window `windowWidth` wide.
     void Relayout(const skin::DisplayScale& scale, int windowWidth, bool maximised, const EdgeSizes& edges) const;
 
@@ -54,7 +59,7 @@ public:
     // The GM button comes back after full screen once the page has named its GM.
     void ShowChatButtonAgain() noexcept { m_hideChatButton = false; }
     // Each sound button shows `image` while the sound is on, `muteImage` while it is off.
-    void ShowSoundPictures(const skin::ScaledPictures& style, const skin::DisplayScale& scale, bool muted) const;
+    void ShowSoundPictures(const skin::DisplayScale& scale, bool muted) const;
     // The screen point lies on one of the buttons.
     bool AnyContains(POINT screen) const noexcept;
     void RepaintAll() const noexcept;
@@ -79,6 +84,7 @@ private:
     bool SetGmPictures(const skin::DisplayScale& scale, bool swapped);
 
     config::ConfigStore& m_config;
+    skin::ScaledPictures m_style;
     std::vector<std::unique_ptr<CxSkinButton>> m_buttons;
     std::unique_ptr<framework::CButton> m_checkBox;
     int m_anchorX = 0;

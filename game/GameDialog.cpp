@@ -6,15 +6,12 @@
 #include "framework/WinApp.h"
 #include "game/AccountLookup.h"
 #include "game/WindowRects.h"
-#include "skin/ButtonPictures.h"
 
 namespace {
 
 constexpr UINT kEndFromPage = WM_APP + 0x121;
 constexpr UINT kLookupAnswers = WM_APP + 0x122;
 constexpr UINT kAudioDeviceChanged = WM_APP + 0x123;
-constexpr UINT kConfirmStyle = 0x3101;  // OK and Cancel, Cancel the default, modal to everything
-constexpr char kStyleName[] = "config/style.png";
 
 }  // namespace
 
@@ -27,8 +24,11 @@ CGameDialog::CGameDialog(config::ConfigStore& config, GameDialogCallback::HostRe
       m_logo(config),
       m_page(host),
       m_placement(config, m_frame, m_buttons, m_logo, m_page),
-      m_sound(sound),
-      m_chat(config, m_buttons, m_placement, m_page) {
+      m_sound(sound, m_buttons),
+      m_tray(m_sound),
+      m_screenshots(config, m_frame, m_page),
+      m_chat(config, m_buttons, m_placement, m_page),
+      m_pageCalls({config, m_frame, m_buttons, m_placement, m_page, m_chat, m_sound, m_screenshots}) {
     m_keyActions.fill(game::KeyAction::None);
     m_icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128));
 }
@@ -44,16 +44,17 @@ BOOL CGameDialog::OnInitDialog() {
     m_scale = skin::DisplayScale(framework::WindowDpi(Hwnd()));
     PrepareWindow();
     m_sound.Start(Hwnd(), kAudioDeviceChanged);
-    if (!LoadStyle()) return TRUE;
+    m_pageCalls.Attach(Hwnd(), kEndFromPage, [this] { return m_scale; });
+    if (!m_buttons.LoadStyle(m_scale)) return TRUE;
     // The window does not wait for the platform service: the answers come
     // back as kLookupAnswers, handled once the window is up.
     m_lookups.Start(Hwnd(), kLookupAnswers, m_config.Global(), game::ApplyServerKey(m_page.Url(), m_config.Global()));
     m_frame.SetTitle(m_config.Global().title);
-    m_frame.CutPieces(m_style, m_scale);
+    m_frame.CutPieces(m_buttons.Style(), m_scale);
     const RECT browser = game::ToRect(game::InitialBrowserRect(m_frame.Edges(), game::ToBox(m_placement.WorkArea())));
     if (!m_page.Create(Hwnd(), browser, m_scale.Dpi())) return TRUE;
-    if (!m_buttons.Create(Hwnd(), m_style, m_scale, m_placement.WorkArea())) return TRUE;
-    if (m_sound.PlayerMuted()) ShowSoundButtons();
+    if (!m_buttons.Create(Hwnd(), m_scale, m_placement.WorkArea())) return TRUE;
+    if (m_sound.PlayerMuted()) m_sound.ShowOnButtons(m_scale);
     if (!m_logo.Create(Hwnd(), m_scale)) return TRUE;
     m_frame.PlaceBand(m_scale);
     ::SetWindowLongW(Hwnd(), GWL_EXSTYLE, ::GetWindowLongW(Hwnd(), GWL_EXSTYLE) | WS_EX_APPWINDOW);
@@ -78,12 +79,6 @@ void CGameDialog::PrepareWindow() {
     ::SetWindowTextW(Hwnd(), framework::Wide(m_config.Global().title).c_str());
 }
 
-bool CGameDialog::LoadStyle() {
-    if (!m_config.LoadPackageImage(kStyleName, m_style.One())) return false;
-    skin::LoadDoublePicture(m_config, m_scale, kStyleName, m_style);
-    return true;
-}
-
 void CGameDialog::OnLookupAnswers() {
     if (m_lookups.TakeAnswers(m_frame)) m_frame.InvalidateBand(m_scale, m_buttons.AnchorX());
     m_lookups.ReportRefusals(Hwnd(), m_config.Global().title);
@@ -103,14 +98,14 @@ void CGameDialog::ApplyScaleHeldDuringInit() {
 void CGameDialog::ApplyScale() {
     m_frame.MakeFont(m_scale);
     m_placement.UpdateMinimumSize(m_scale);
-    skin::LoadDoublePicture(m_config, m_scale, kStyleName, m_style);
-    m_frame.CutPieces(m_style, m_scale);
+    m_buttons.LoadDoubleStyle(m_scale);
+    m_frame.CutPieces(m_buttons.Style(), m_scale);
     // The restored size is the package's at the new scale.
     m_placement.ForgetRestoreRect();
     m_frame.PlaceBand(m_scale);
-    m_buttons.Rescale(m_style, m_scale, m_placement.WorkArea());
+    m_buttons.Rescale(m_scale, m_placement.WorkArea());
     // Scaling gave the sound buttons their own pictures back.
-    if (m_sound.PlayerMuted()) ShowSoundButtons();
+    if (m_sound.PlayerMuted()) m_sound.ShowOnButtons(m_scale);
     m_logo.Rescale(m_scale);
     if (Browser() != nullptr) Browser()->SetDisplayDpi(m_scale.Dpi());
 }
@@ -133,12 +128,12 @@ LRESULT CGameDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (::IsWindowVisible(Hwnd())) {
                 RunKeyAction(m_keyActions[9]);
             } else {
-                ShowFromTray();
+                m_tray.Show(Hwnd(), m_scale);
             }
             return 0;
         case game::kTrayMessage:
             if (wParam != game::kTrayIconId) return 1;
-            if (game::GameTray::ShowsWindow(wParam, lParam)) ShowFromTray();
+            if (game::GameTray::ShowsWindow(wParam, lParam)) m_tray.Show(Hwnd(), m_scale);
             return 0;
         case kBlinkTick:
             m_buttons.BlinkStep(m_scale);
@@ -153,9 +148,8 @@ LRESULT CGameDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case kAudioDeviceChanged:
             m_sound.Apply();
             return 0;
-        // Back from the system's mixer, the sound button shows what the player set there.
         case WM_ACTIVATE:
-            if (LOWORD(wParam) != WA_INACTIVE && m_sound.FollowSession()) ShowSoundButtons();
+            if (LOWORD(wParam) != WA_INACTIVE) m_sound.FollowSession(m_scale);
             break;
         case WM_ENDSESSION:
             m_sound.OnEndSession(wParam != FALSE);
@@ -203,9 +197,7 @@ LRESULT CGameDialog::OnSize() {
 }
 
 // Moved to a monitor of another scale, or the display's scale changed: laid
-// out again at the new scale, normal-state windows at the rectangle the
-// system suggests. The other states cover the work area or the screen,
-// whatever the scale.
+// out again at the new scale.
 LRESULT CGameDialog::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
     const skin::DisplayScale scale(framework::DpiOfMessage(wParam));
     if (!m_initDone) {
@@ -217,14 +209,7 @@ LRESULT CGameDialog::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
     const bool changed = scale.Dpi() != m_scale.Dpi();
     m_scale = scale;
     if (changed) ApplyScale();
-    if (m_placement.IsFullScreen()) return 0;
-    if (m_placement.IsMaximised()) {
-        MaximiseToWorkArea();
-    } else if (const RECT* suggested = framework::SuggestedRect(lParam)) {
-        ::SetWindowPos(Hwnd(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    RelayoutChildren();
+    m_placement.FollowScale(m_scale, framework::SuggestedRect(lParam));
     return 0;
 }
 
@@ -291,29 +276,19 @@ bool CGameDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CGameDialog::OnOK() { OnCancel(); }
 
-bool CGameDialog::AskToClose(const std::wstring& caption) const {
-    return ::MessageBoxW(Hwnd(), framework::Wide(m_config.Global().closeMsg).c_str(), caption.c_str(),
-                         kConfirmStyle) == IDOK;
-}
+void CGameDialog::OnCancel() { CloseIfAgreed(framework::WinApp::AppName()); }
 
-void CGameDialog::OnCancel() {
-    if (!AskToClose(framework::WinApp::AppName())) return;
-    game::RelaunchSelf(m_sound.PlayerMuted());
-    Dialog::OnOK();
-}
+void CGameDialog::ConfirmClose() { CloseIfAgreed(framework::Wide(m_config.Global().title)); }
 
-void CGameDialog::ConfirmClose() {
-    if (!AskToClose(framework::Wide(m_config.Global().title))) return;
+void CGameDialog::CloseIfAgreed(const std::wstring& caption) {
+    if (!game::Confirm(Hwnd(), m_config.Global().closeMsg, caption)) return;
     game::RelaunchSelf(m_sound.PlayerMuted());
     Dialog::OnOK();
 }
 
 void CGameDialog::ConfirmClearCache() {
     const auto& g = m_config.Global();
-    if (::MessageBoxW(Hwnd(), framework::Wide(g.clearFlashMsg).c_str(), framework::Wide(g.clearFlashTitle).c_str(),
-                      kConfirmStyle) == IDOK) {
-        game::ClearUrlCache();
-    }
+    if (game::Confirm(Hwnd(), g.clearFlashMsg, framework::Wide(g.clearFlashTitle))) game::ClearUrlCache();
 }
 
 bool CGameDialog::PreTranslateMessage(MSG* msg) {
@@ -332,7 +307,7 @@ bool CGameDialog::PreTranslateMessage(MSG* msg) {
             break;
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:
-            SendMouseToPage(msg->message == WM_RBUTTONDOWN ? 2 : 3, msg->pt, (msg->wParam & MK_SHIFT) != 0);
+            m_pageCalls.SendMouse(msg->message == WM_RBUTTONDOWN ? 2 : 3, msg->pt, (msg->wParam & MK_SHIFT) != 0);
             return true;
         case WM_LBUTTONDBLCLK:
             if (m_placement.OnTopBandDoubleClick(msg->pt, m_scale)) return true;
@@ -342,91 +317,14 @@ bool CGameDialog::PreTranslateMessage(MSG* msg) {
     return Dialog::PreTranslateMessage(msg);
 }
 
-void CGameDialog::SendMouseToPage(int kind, POINT screen, bool shift) {
-    const RECT normal = m_placement.NormalPosition();
-    const game::EdgeSizes& edges = m_frame.Edges();
-    const auto point = game::MapToPage(screen.x, screen.y, normal.left, normal.top, edges.h[1], edges.w[3],
-                                       m_placement.IsMaximised(), m_placement.IsFullScreen());
-    if (!point) return;
-    // The page is zoomed to the window's scale and counts in its own pixels.
-    m_page.SendMouse(kind, {m_scale.Units(point->x), m_scale.Units(point->y)}, shift);
-}
-
-// ---------------------------------------------------------------- tray, sound and screenshots
-
-void CGameDialog::HideToTray() {
-    m_sound.Hide();
-    m_tray.Hide(Hwnd(), m_icon, m_config.Global().notityTitle);
-}
-
-void CGameDialog::ShowFromTray() {
-    m_tray.Show(Hwnd());
-    m_sound.Show();
-    // The choice may have come from the system's mixer at hiding.
-    ShowSoundButtons();
-}
-
-void CGameDialog::ToggleSound() {
-    m_sound.Toggle();
-    ShowSoundButtons();
-}
-
-void CGameDialog::SetSoundOff(bool off) {
-    m_sound.SetOff(off);
-    ShowSoundButtons();
-}
-
-void CGameDialog::ShowSoundButtons() { m_buttons.ShowSoundPictures(m_style, m_scale, m_sound.PlayerMuted()); }
-
-void CGameDialog::TakeScreenshot() {
-    if (auto notice = game::GameScreenshots::Take(Hwnd(), m_page.BrowserHwnd(), m_config.Global().title)) {
-        m_frame.ShowNotice(std::move(*notice));
-    }
-}
-
-void CGameDialog::TakeScreenshotFromPage() {
-    if (m_screenshots.AllowFromPage(Hwnd(), m_page.BrowserHwnd())) TakeScreenshot();
-}
-
 // ---------------------------------------------------------------- the page
-
-// The page is inside its own call into us: the browser must not be torn
-// down before that call returns.
-void CGameDialog::EndGameFromPage(bool relaunch) { ::PostMessageW(Hwnd(), kEndFromPage, relaunch ? 1 : 0, 0); }
 
 void CGameDialog::OnEndFromPage(bool relaunch) {
     if (relaunch) game::RelaunchSelf(m_sound.PlayerMuted());
     Dialog::OnOK();
 }
 
-void CGameDialog::SetPageLink(const std::u16string& link) {
-    if (!game::IsWebAddress(link)) return;
-    if (CxSkinButton* button = m_buttons.FindByType(game::kPageLinkType)) button->SetLinkTarget(link);
-}
-
-void CGameDialog::SetPageTitle(const std::u16string& text) {
-    m_frame.SetPageTitle(text);
-    RelayoutChildren();
-    framework::RepaintNow(m_page.BrowserHwnd());
-}
-
-void CGameDialog::RelayoutIfRestored() {
-    if (m_placement.HasRestoreRect()) RelayoutChildren();
-}
-
 HRESULT CGameDialog::OnControlEvent(UINT controlId, DISPID dispid, DISPPARAMS* params) {
-    if (controlId == kBrowserId && dispid == 259 /* DocumentComplete */) OnDocumentComplete(params);
+    if (controlId == kBrowserId && dispid == 259 /* DocumentComplete */) m_pageCalls.OnDocumentComplete(params);
     return S_OK;
-}
-
-void CGameDialog::OnDocumentComplete(DISPPARAMS* params) {
-    if (Browser() == nullptr || params == nullptr || params->cArgs < 2) return;
-    const std::u16string url = EventUrl(params->rgvarg[0]);
-    const auto& g = m_config.Global();
-    if (const auto index = game::ServerIndex(url, g.serverindexheader)) {
-        m_frame.SetTitle(game::TitleWithServerIndex(m_frame.Title(), *index));
-        m_frame.DrawBand();
-    }
-    if (m_page.OnDocumentComplete(*params, url, g.maxheader) != game::ScriptTarget::GameDocument) return;
-    if (CxSkinButton* reload = m_buttons.FindByType(game::kReloadType)) ::EnableWindow(reload->Hwnd(), TRUE);
 }

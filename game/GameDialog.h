@@ -11,7 +11,8 @@
 // buttons (GameButtons), the logo (GameLogo), the states and placement
 // (GamePlacement), the tray and boss key (GameTray), the sound (GameSound),
 // the screenshots (GameScreenshots), the lookups (GameLookups), the page
-// (GamePage) and the GM chat window (GameChat).
+// (GamePage), the page's calls (GamePageCalls) and the GM chat window
+// (GameChat).
 #include <windows.h>
 
 #include <array>
@@ -27,15 +28,15 @@
 #include "game/GameLogo.h"
 #include "game/GameLookups.h"
 #include "game/GamePage.h"
+#include "game/GamePageCalls.h"
 #include "game/GamePlacement.h"
 #include "game/GameRules.h"
 #include "game/GameScreenshots.h"
 #include "game/GameSound.h"
 #include "game/GameTray.h"
 #include "skin/DisplayScale.h"
-#include "skin/ScaledBitmap.h"
 
-class CGameDialog : public framework::Dialog, public IGameScriptHost {
+class CGameDialog : public framework::Dialog {
 public:
     static constexpr UINT kTemplate = 107;
     static constexpr UINT kBrowserId = game::GamePage::kBrowserId;
@@ -46,7 +47,7 @@ public:
     static constexpr UINT kCommandFullScreen = 1528;
     static constexpr UINT kCommandHideToTray = 1530;
 
-    // `host` finds the game window for the pages' script objects. `sound` is
+    // `host` finds the game window's ScriptHost for the pages' script objects. `sound` is
     // the process's sound, which outlives the window; without it the window
     // keeps one of its own.
     CGameDialog(config::ConfigStore& config, GameDialogCallback::HostResolver host,
@@ -62,28 +63,22 @@ public:
     void RelayoutChildren() { m_placement.Relayout(m_scale); }
     CxSkinButton* FindButtonByType(int type) const noexcept { return m_buttons.FindByType(type); }
 
-    void HideToTray();
+    void HideToTray() { m_tray.Hide(Hwnd(), m_icon, m_config.Global().notityTitle); }
     void StartBlink() { m_chat.StartBlink(); }
+    void ForwardChatCall(DISPID id, DISPPARAMS* params) { m_chat.OnPageCall(id, params); }
     void ShowChatWindow() { m_chat.Show(); }
     void HideChatWindow() { m_chat.Hide(); }
     void ConfirmClearCache();
     void ConfirmClose();
     void DrawTitle() { m_frame.DrawBand(); }
     // The player's own sound choice, from the sound button, its key or the page.
-    void ToggleSound();
-    void SetSoundOff(bool off);
+    void ToggleSound() { m_sound.Toggle(m_scale); }
+    void SetSoundOff(bool off) { m_sound.SetOff(off, m_scale); }
     // Saves what the page area shows and tells the player in the title band.
-    void TakeScreenshot();
+    void TakeScreenshot() { m_screenshots.Take(Hwnd()); }
 
-    // IGameScriptHost
-    void EndGameFromPage(bool relaunch) override;
-    void SetPageLink(const std::u16string& link) override;
-    void SetPageTitle(const std::u16string& text) override;
-    void ShowChatButtonAgain() override { m_buttons.ShowChatButtonAgain(); }
-    void ForwardChatCall(DISPID id, DISPPARAMS* params) override { m_chat.OnPageCall(id, params); }
-    void RelayoutIfRestored() override;
-    void SetSoundOffFromPage(bool off) override { SetSoundOff(off); }
-    void TakeScreenshotFromPage() override;
+    // What the pages' script objects reach.
+    IGameScriptHost& ScriptHost() noexcept { return m_pageCalls; }
 
     // The rooms, read by tests.
     const game::GameFrame& Frame() const noexcept { return m_frame; }
@@ -115,7 +110,6 @@ private:
 
     // Initialisation, in order; each false stops it with the window as built so far.
     void PrepareWindow();
-    bool LoadStyle();
     // Everything drawn from the package's units, again at m_scale.
     void ApplyScale();
     void ApplyScaleHeldDuringInit();
@@ -124,15 +118,11 @@ private:
     LRESULT OnSize();
     LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
     void OnDestroy();
-    void OnDocumentComplete(DISPPARAMS* params);
     void OnEndFromPage(bool relaunch);
     void OnLookupAnswers();
-    void ShowFromTray();
-    void ShowSoundButtons();
-    void SendMouseToPage(int kind, POINT screen, bool shift);
 
     void RunKeyAction(game::KeyAction action);
-    bool AskToClose(const std::wstring& caption) const;
+    void CloseIfAgreed(const std::wstring& caption);
 
     config::ConfigStore& m_config;
     HICON m_icon = nullptr;
@@ -140,17 +130,16 @@ private:
     // A new scale that arrived while the window was being built.
     std::optional<skin::DisplayScale> m_scaleDuringInit;
     bool m_initDone = false;
-    // The pieces of the frame and the buttons' pictures.
-    skin::ScaledPictures m_style;
     game::GameFrame m_frame;
     game::GameButtons m_buttons;
     game::GameLogo m_logo;
     game::GamePage m_page;
     game::GamePlacement m_placement;
-    game::GameTray m_tray;
     game::GameSound m_sound;
+    game::GameTray m_tray;
     game::GameScreenshots m_screenshots;
     game::GameLookups m_lookups;
     game::GameChat m_chat;
+    game::GamePageCalls m_pageCalls;
     std::array<game::KeyAction, 13> m_keyActions{};
 };

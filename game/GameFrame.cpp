@@ -115,6 +115,13 @@ void GameFrame::TakeLateServerName(const std::u16string& titleWithServerName) {
     if (!m_pageTitleSet) m_title = TitleWithLateServerName(m_title, m_config.Global().title, titleWithServerName);
 }
 
+void GameFrame::TakeServerIndex(const std::u16string& url) {
+    const auto index = ServerIndex(url, m_config.Global().serverindexheader);
+    if (!index) return;
+    m_title = TitleWithServerIndex(m_title, *index);
+    DrawBand();
+}
+
 void GameFrame::ShowNotice(std::wstring text) {
     m_notice = std::move(text);
     ::SetTimer(m_window, kNoticeTimer, kNoticeMs, nullptr);

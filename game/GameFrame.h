@@ -56,6 +56,8 @@ public:
     // The page's own title: a server name arriving later no longer shows in it.
     void SetPageTitle(const std::u16string& text);
     void TakeLateServerName(const std::u16string& titleWithServerName);
+    // A server index in a page's address joins the title at once.
+    void TakeServerIndex(const std::u16string& url);
 
     const EdgeSizes& Edges() const noexcept { return m_edges; }
     const std::u16string& Title() const noexcept { return m_title; }

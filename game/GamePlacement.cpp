@@ -130,6 +130,17 @@ void GamePlacement::Relayout(const skin::DisplayScale& scale) const {
     ::UpdateWindow(m_window);
 }
 
+void GamePlacement::FollowScale(const skin::DisplayScale& scale, const RECT* suggested) {
+    if (m_fullScreen) return;
+    if (m_maximised) {
+        Maximise();
+    } else if (suggested != nullptr) {
+        ::SetWindowPos(m_window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    Relayout(scale);
+}
+
 void GamePlacement::ToggleMaximised(const skin::DisplayScale& scale) {
     if (m_maximised) {
         Restore(scale);

@@ -50,6 +50,9 @@ public:
     void ToggleFullScreen(const skin::DisplayScale& scale);
     // Each child where the state and size put it, and the window painted again.
     void Relayout(const skin::DisplayScale& scale) const;
+    // At a new scale a normal window takes the rectangle the system suggests;
+    // the other states cover the work area or the screen, whatever the scale.
+    void FollowScale(const skin::DisplayScale& scale, const RECT* suggested);
     // Maximised or restored, whichever it is not, and laid out again.
     void ToggleMaximised(const skin::DisplayScale& scale);
     // A double click on the top band, off the buttons, toggles maximised;

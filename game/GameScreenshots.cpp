@@ -2,25 +2,31 @@
 
 #include "framework/Text.h"
 #include "framework/WinApp.h"
+#include "game/GameFrame.h"
+#include "game/GamePage.h"
 #include "game/Screenshot.h"
 #include "game/ScreenshotNaming.h"
 
 namespace game {
 
-std::optional<std::wstring> GameScreenshots::Take(HWND window, HWND page, const std::u16string& title) {
-    if (page == nullptr || !::IsWindowVisible(window) || ::IsIconic(window)) return std::nullopt;
+void GameScreenshots::Take(HWND window) {
+    const HWND page = m_page.BrowserHwnd();
+    if (page == nullptr || !::IsWindowVisible(window) || ::IsIconic(window)) return;
     RECT area{};
     ::GetWindowRect(page, &area);
-    const std::wstring name = SafeFileName(framework::Wide(title), framework::WinApp::AppName());
+    const std::wstring name =
+        SafeFileName(framework::Wide(m_config.Global().title), framework::WinApp::AppName());
     const ScreenshotResult result = SaveScreenshot(area, name);
-    return result.saved ? L"截图已保存：" + result.path : L"截图未能保存：" + DescribeFailure(result.error);
+    m_frame.ShowNotice(result.saved ? L"截图已保存：" + result.path : L"截图未能保存：" + DescribeFailure(result.error));
 }
 
-bool GameScreenshots::AllowFromPage(HWND window, HWND page) noexcept {
-    if (page == nullptr) return false;
+void GameScreenshots::TakeFromPage(HWND window) {
+    const HWND page = m_page.BrowserHwnd();
+    if (page == nullptr) return;
     RECT area{};
     ::GetWindowRect(page, &area);
-    return AreaShowsWindow(window, area) && m_pageLimit.Allow(::GetTickCount64());
+    if (!AreaShowsWindow(window, area) || !m_pageLimit.Allow(::GetTickCount64())) return;
+    Take(window);
 }
 
 }  // namespace game

@@ -2,8 +2,7 @@
 // The game window's sound: the player's choice (the sound button, its key,
 // the page, the system's mixer) over the process's audio sessions, silent
 // while the window hides in the notification area, and heard again on a new
-// default device. Each change that may show on the sound buttons answers
-// whether the player's choice changed.
+// default device; the sound buttons show the player's choice.
 #include <windows.h>
 
 #include <memory>
@@ -11,14 +10,17 @@
 #include "game/AudioDeviceWatch.h"
 #include "game/ProcessSound.h"
 #include "game/SoundRules.h"
+#include "skin/DisplayScale.h"
 
 namespace game {
+
+class GameButtons;
 
 class GameSound {
 public:
     // `sound` is the process's, which outlives the window; without it the
     // window keeps one of its own.
-    explicit GameSound(ProcessSound* sound);
+    GameSound(ProcessSound* sound, const GameButtons& buttons);
 
     // The player's choice from the start: a mute the system kept from an
     // earlier run, ended before it could give the sound back, is not it.
@@ -28,14 +30,17 @@ public:
 
     // A new default device gives the process new sessions, heard until told otherwise.
     void Apply() noexcept;
-    // The game is silent before it is out of sight.
+    // The game is silent before it is out of sight; back in sight, the
+    // choice may have come from the system's mixer at hiding.
     void Hide() noexcept;
-    void Show() noexcept;
-    // Back from the system's mixer: true when the player set another choice there.
-    bool FollowSession() noexcept;
+    void Show(const skin::DisplayScale& scale);
+    // Back from the system's mixer, the sound button shows what the player set there.
+    void FollowSession(const skin::DisplayScale& scale);
     // The button switches what the player hears, which the mixer may have changed.
-    void Toggle() noexcept;
-    void SetOff(bool off) noexcept;
+    void Toggle(const skin::DisplayScale& scale);
+    void SetOff(bool off, const skin::DisplayScale& scale);
+    // The sound buttons show the choice again.
+    void ShowOnButtons(const skin::DisplayScale& scale) const;
     // The process may end with WM_ENDSESSION, without a word to the window:
     // the system keeps the session's mute for the next start.
     void OnEndSession(bool ending) noexcept;
@@ -46,6 +51,7 @@ public:
     const AudioDeviceWatch& Devices() const noexcept { return m_devices; }
 
 private:
+    const GameButtons& m_buttons;
     std::unique_ptr<ProcessSound> m_own;
     ProcessSound* m_sound;
     SoundState m_state;

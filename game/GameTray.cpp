@@ -1,5 +1,7 @@
 #include "game/GameTray.h"
 
+#include "game/GameSound.h"
+
 namespace game {
 
 namespace {
@@ -20,13 +22,15 @@ void GameTray::Unregister() noexcept {
 }
 
 void GameTray::Hide(HWND window, HICON icon, std::u16string_view tip) noexcept {
+    m_sound.Hide();
     m_icon.Add(window, icon, tip);
     ::ShowWindow(window, SW_HIDE);
 }
 
-void GameTray::Show(HWND window) noexcept {
+void GameTray::Show(HWND window, const skin::DisplayScale& scale) {
     ::ShowWindow(window, SW_SHOW);
     m_icon.Remove();
+    m_sound.Show(scale);
 }
 
 bool GameTray::ShowsWindow(WPARAM id, LPARAM mouseMessage) noexcept {

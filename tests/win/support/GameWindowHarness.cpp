@@ -8,7 +8,7 @@ namespace {
 constexpr UINT kCheck = WM_APP + 40;
 
 CGameDialog* g_window = nullptr;
-IGameScriptHost* CurrentWindow() { return g_window; }
+IGameScriptHost* CurrentWindow() { return g_window != nullptr ? &g_window->ScriptHost() : nullptr; }
 
 }  // namespace
 
