@@ -42,9 +42,11 @@ BOOL CGameDialog::OnInitDialog() {
     Dialog::OnInitDialog();
     framework::KeepOwnLayoutOnDpiChange(Hwnd());
     m_scale = skin::DisplayScale(framework::WindowDpi(Hwnd()));
+    m_frame.Attach(Hwnd());
+    m_placement.Attach(Hwnd());
+    m_pageCalls.Attach(Hwnd(), kEndFromPage, [this] { return m_scale; });
     PrepareWindow();
     m_sound.Start(Hwnd(), kAudioDeviceChanged);
-    m_pageCalls.Attach(Hwnd(), kEndFromPage, [this] { return m_scale; });
     if (!m_buttons.LoadStyle(m_scale)) return TRUE;
     // The window does not wait for the platform service: the answers come
     // back as kLookupAnswers, handled once the window is up.
@@ -71,9 +73,7 @@ void CGameDialog::PrepareWindow() {
     m_tray.RegisterBossKey(Hwnd());
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
-    m_frame.Attach(Hwnd());
     m_frame.MakeFont(m_scale);
-    m_placement.Attach(Hwnd());
     m_placement.CoverWorkArea();
     m_placement.UpdateMinimumSize(m_scale);
     ::SetWindowTextW(Hwnd(), framework::Wide(m_config.Global().title).c_str());

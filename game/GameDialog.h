@@ -64,7 +64,7 @@ public:
     CxSkinButton* FindButtonByType(int type) const noexcept { return m_buttons.FindByType(type); }
 
     void HideToTray() { m_tray.Hide(Hwnd(), m_icon, m_config.Global().notityTitle); }
-    void StartBlink() { m_chat.StartBlink(); }
+    void StartBlink() { m_buttons.StartBlink(Hwnd(), kBlinkTick); }
     void ForwardChatCall(DISPID id, DISPPARAMS* params) { m_chat.OnPageCall(id, params); }
     void ShowChatWindow() { m_chat.Show(); }
     void HideChatWindow() { m_chat.Hide(); }
