@@ -47,9 +47,9 @@ public:
     static constexpr UINT kCommandFullScreen = 1528;
     static constexpr UINT kCommandHideToTray = 1530;
 
-    // `host` finds the game window's ScriptHost for the pages' script objects. `sound` is
-    // the process's sound, which outlives the window; without it the window
-    // keeps one of its own.
+    // `host` finds the game window's ScriptHost for the pages' script
+    // objects. `sound` is the process's sound, which outlives the window;
+    // without it the window keeps one of its own.
     CGameDialog(config::ConfigStore& config, GameDialogCallback::HostResolver host,
                 framework::Window* parent = nullptr, game::ProcessSound* sound = nullptr);
     ~CGameDialog() override;
