@@ -1,8 +1,8 @@
 #pragma once
 // What the GM chat window needs of the window that owns it (the game
 // window), given by that window: the configuration, the chat page's
-// window.external, the GM button, and the few things the chat page's calls
-// and the close button lead to, as calls back into the owner.
+// window.external, the owner's scale and GM button, and the one call back
+// into the owner that the chat page's calls lead to.
 #include <oaidl.h>
 
 #include <functional>
@@ -20,12 +20,10 @@ struct GmChatOwner {
     int pageWidth = 434;
     int pageHeight = 383;
     int border = 4;
-    // The scale the owner, and so its GM button, is drawn at.
-    std::function<skin::DisplayScale()> scale;
+    // The scale the owner, and so its GM button, is drawn at, as it changes.
+    const skin::DisplayScale* scale = nullptr;
     // The owner's GM button; null without one.
-    std::function<CxSkinButton*()> gmButton;
+    CxSkinButton* gmButton = nullptr;
     // The GM button's width changed: the owner lays its buttons out again.
     std::function<void()> relayout;
-    // The chat window's own close button.
-    std::function<void()> hide;
 };

@@ -64,7 +64,7 @@ LRESULT CGmChatWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return OnCtlColor(reinterpret_cast<HDC>(wParam));
         case WM_COMMAND:
             if (LOWORD(wParam) == 185) {
-                m_owner.hide();
+                ::ShowWindow(Hwnd(), SW_HIDE);
                 return 0;
             }
             break;
@@ -281,7 +281,7 @@ void CGmChatWnd::ShowGmName(DISPPARAMS* params) {
     const std::wstring name = framework::Wide(taken);
     ::SetWindowTextW(Hwnd(), name.c_str());
 
-    CxSkinButton* button = m_owner.gmButton();
+    CxSkinButton* button = m_owner.gmButton;
     if (button == nullptr) return;
     ::SetWindowTextW(button->Hwnd(), name.c_str());
     int maxCharWidth = 0;
@@ -291,7 +291,7 @@ void CGmChatWnd::ShowGmName(DISPPARAMS* params) {
         if (::GetTextMetricsW(dc.Get(), &metrics)) maxCharWidth = metrics.tmMaxCharWidth;
     }
     // The entry counts in the package's units; the button is measured in pixels.
-    const int textWidth = m_owner.scale().Units(maxCharWidth * static_cast<int>(::SysStringLen(arg.bstrVal)));
+    const int textWidth = m_owner.scale->Units(maxCharWidth * static_cast<int>(::SysStringLen(arg.bstrVal)));
     auto& entries = m_owner.config.GameButtons();
     const int index = button->GetEntryIndex();
     if (index >= 0 && index < static_cast<int>(entries.size())) {

@@ -10,24 +10,22 @@
 
 namespace game {
 
-GameChat::GameChat(config::ConfigStore& config, GameButtons& buttons, GamePlacement& placement,
-                   GamePage& page) noexcept
-    : m_config(config), m_buttons(buttons), m_placement(placement), m_page(page) {}
+GameChat::GameChat(config::ConfigStore& config, const skin::DisplayScale& scale, GameButtons& buttons,
+                   GamePlacement& placement, GamePage& page) noexcept
+    : m_config(config), m_scale(scale), m_buttons(buttons), m_placement(placement), m_page(page) {}
 
 GameChat::~GameChat() = default;
 
 // The chat window speaks to the game window only through what it is given here.
-void GameChat::Create(HWND window, UINT blinkTick, std::function<skin::DisplayScale()> scale) {
+void GameChat::Create(HWND window, UINT blinkTick) {
     m_owner = window;
     m_blinkTick = blinkTick;
-    m_scale = std::move(scale);
     GmChatOwner owner{m_config};
     owner.pageObject = m_page.ChatPageObject();
-    owner.scale = m_scale;
-    owner.gmButton = [this] { return m_buttons.FindByType(kGmButtonType); };
-    owner.relayout = [this] { m_placement.Relayout(m_scale()); };
-    owner.hide = [this] { Hide(); };
-    const ChatGeometry chat = ScaledChatGeometry(m_scale(), owner.pageWidth, owner.pageHeight, owner.border, 0, 0, 0, 0);
+    owner.scale = &m_scale;
+    owner.gmButton = m_buttons.FindByType(kGmButtonType);
+    owner.relayout = [this] { m_placement.Relayout(m_scale); };
+    const ChatGeometry chat = ScaledChatGeometry(m_scale, owner.pageWidth, owner.pageHeight, owner.border, 0, 0, 0, 0);
     m_window = std::make_unique<CGmChatWnd>(std::move(owner));
     if (!m_window->Create(RECT{0, 0, chat.width, chat.height})) {
         m_window.reset();
@@ -43,7 +41,7 @@ void GameChat::Show() {
     if (!m_window) return;
     ::ShowWindow(m_window->Hwnd(), SW_SHOWNORMAL);
     ::SetForegroundWindow(m_window->Hwnd());
-    m_buttons.EndBlink(m_scale());
+    m_buttons.EndBlink(m_scale);
 }
 
 void GameChat::Hide() const noexcept {

@@ -5,7 +5,6 @@
 #include <windows.h>
 #include <oaidl.h>
 
-#include <functional>
 #include <memory>
 
 #include "config/ConfigStore.h"
@@ -21,14 +20,15 @@ class GamePlacement;
 
 class GameChat {
 public:
-    GameChat(config::ConfigStore& config, GameButtons& buttons, GamePlacement& placement, GamePage& page) noexcept;
+    // `scale` is the game window's scale, as it changes.
+    GameChat(config::ConfigStore& config, const skin::DisplayScale& scale, GameButtons& buttons,
+             GamePlacement& placement, GamePage& page) noexcept;
     ~GameChat();
     GameChat(const GameChat&) = delete;
     GameChat& operator=(const GameChat&) = delete;
 
-    // `scale` answers the game window's scale of the moment; the GM button
-    // blinks with `blinkTick` messages to `window`.
-    void Create(HWND window, UINT blinkTick, std::function<skin::DisplayScale()> scale);
+    // The GM button blinks with `blinkTick` messages to `window`.
+    void Create(HWND window, UINT blinkTick);
     void Show();
     void Hide() const noexcept;
     // "getGsName" names the GM on the chat window and its button; "getNewMsg" blinks the button.
@@ -42,12 +42,12 @@ public:
 
 private:
     config::ConfigStore& m_config;
+    const skin::DisplayScale& m_scale;
     GameButtons& m_buttons;
     GamePlacement& m_placement;
     GamePage& m_page;
     HWND m_owner = nullptr;
     UINT m_blinkTick = 0;
-    std::function<skin::DisplayScale()> m_scale;
     std::unique_ptr<CGmChatWnd> m_window;
 };
 

@@ -27,8 +27,8 @@ CGameDialog::CGameDialog(config::ConfigStore& config, GameDialogCallback::HostRe
       m_sound(sound, m_buttons),
       m_tray(m_sound),
       m_screenshots(config, m_frame, m_page),
-      m_chat(config, m_buttons, m_placement, m_page),
-      m_pageCalls({config, m_frame, m_buttons, m_placement, m_page, m_chat, m_sound, m_screenshots}) {
+      m_chat(config, m_scale, m_buttons, m_placement, m_page),
+      m_pageCalls({config, m_scale, m_frame, m_buttons, m_placement, m_page, m_chat, m_sound, m_screenshots}) {
     m_keyActions.fill(game::KeyAction::None);
     m_icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128));
 }
@@ -44,7 +44,7 @@ BOOL CGameDialog::OnInitDialog() {
     m_scale = skin::DisplayScale(framework::WindowDpi(Hwnd()));
     m_frame.Attach(Hwnd());
     m_placement.Attach(Hwnd());
-    m_pageCalls.Attach(Hwnd(), kEndFromPage, [this] { return m_scale; });
+    m_pageCalls.Attach(Hwnd(), kEndFromPage);
     PrepareWindow();
     m_sound.Start(Hwnd(), kAudioDeviceChanged);
     if (!m_buttons.LoadStyle(m_scale)) return TRUE;
@@ -65,7 +65,7 @@ BOOL CGameDialog::OnInitDialog() {
     ApplyScaleHeldDuringInit();
     MaximiseToWorkArea();
     RelayoutChildren();
-    m_chat.Create(Hwnd(), kBlinkTick, [this] { return m_scale; });
+    m_chat.Create(Hwnd(), kBlinkTick);
     return TRUE;
 }
 

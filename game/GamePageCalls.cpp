@@ -12,10 +12,9 @@
 
 namespace game {
 
-void GamePageCalls::Attach(HWND window, UINT endMessage, std::function<skin::DisplayScale()> scale) {
+void GamePageCalls::Attach(HWND window, UINT endMessage) noexcept {
     m_window = window;
     m_endMessage = endMessage;
-    m_scale = std::move(scale);
 }
 
 // The page is inside its own call into us: the browser must not be torn
@@ -29,7 +28,7 @@ void GamePageCalls::SetPageLink(const std::u16string& link) {
 
 void GamePageCalls::SetPageTitle(const std::u16string& text) {
     m_rooms.frame.SetPageTitle(text);
-    m_rooms.placement.Relayout(m_scale());
+    m_rooms.placement.Relayout(m_rooms.scale);
     framework::RepaintNow(m_rooms.page.BrowserHwnd());
 }
 
@@ -38,11 +37,11 @@ void GamePageCalls::ShowChatButtonAgain() { m_rooms.buttons.ShowChatButtonAgain(
 void GamePageCalls::ForwardChatCall(DISPID id, DISPPARAMS* params) { m_rooms.chat.OnPageCall(id, params); }
 
 void GamePageCalls::RelayoutIfRestored() {
-    if (m_rooms.placement.HasRestoreRect()) m_rooms.placement.Relayout(m_scale());
+    if (m_rooms.placement.HasRestoreRect()) m_rooms.placement.Relayout(m_rooms.scale);
 }
 
 void GamePageCalls::SetSoundOffFromPage(bool off) {
-    m_rooms.sound.SetOff(off, m_scale());
+    m_rooms.sound.SetOff(off, m_rooms.scale);
 }
 
 void GamePageCalls::TakeScreenshotFromPage() { m_rooms.screenshots.TakeFromPage(m_window); }
@@ -63,8 +62,7 @@ void GamePageCalls::SendMouse(int kind, POINT screen, bool shift) {
                                  m_rooms.placement.IsMaximised(), m_rooms.placement.IsFullScreen());
     if (!point) return;
     // The page is zoomed to the window's scale and counts in its own pixels.
-    const skin::DisplayScale scale = m_scale();
-    m_rooms.page.SendMouse(kind, {scale.Units(point->x), scale.Units(point->y)}, shift);
+    m_rooms.page.SendMouse(kind, {m_rooms.scale.Units(point->x), m_rooms.scale.Units(point->y)}, shift);
 }
 
 }  // namespace game

@@ -5,7 +5,6 @@
 // the right mouse button, passed on to the page in its own units.
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 #include "config/ConfigStore.h"
@@ -25,6 +24,8 @@ class GameSound;
 // The rooms the page's calls reach.
 struct PageCallRooms {
     config::ConfigStore& config;
+    // The game window's scale, as it changes.
+    const skin::DisplayScale& scale;
     GameFrame& frame;
     GameButtons& buttons;
     GamePlacement& placement;
@@ -38,9 +39,8 @@ class GamePageCalls : public IGameScriptHost {
 public:
     explicit GamePageCalls(const PageCallRooms& rooms) noexcept : m_rooms(rooms) {}
 
-    // The window asked for its end with `endMessage`; `scale` answers its
-    // scale of the moment.
-    void Attach(HWND window, UINT endMessage, std::function<skin::DisplayScale()> scale);
+    // The window asked for its end with `endMessage`.
+    void Attach(HWND window, UINT endMessage) noexcept;
 
     void EndGameFromPage(bool relaunch) override;
     void SetPageLink(const std::u16string& link) override;
@@ -61,7 +61,6 @@ private:
     PageCallRooms m_rooms;
     HWND m_window = nullptr;
     UINT m_endMessage = 0;
-    std::function<skin::DisplayScale()> m_scale;
 };
 
 }  // namespace game
