@@ -158,7 +158,10 @@ void LauncherApp::StartUpdateCheck() {
 
 namespace {
 
-IGameScriptHost* CurrentGameWindow() { return GetApp().GetGameWindow(); }
+IGameScriptHost* CurrentGameWindow() {
+    CGameDialog* window = GetApp().GetGameWindow();
+    return window != nullptr ? &window->ScriptHost() : nullptr;
+}
 
 }  // namespace
 

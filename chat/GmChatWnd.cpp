@@ -6,15 +6,16 @@
 #include "framework/Gdi.h"
 #include "framework/Text.h"
 #include "framework/TextFont.h"
+#include "game/WindowRects.h"
+#include "skin/ButtonPictures.h"
 
 namespace {
 
 constexpr COLORREF kBorder = 0x002F6F8B;
 constexpr COLORREF kControlText = 0x0042A7C8;
-constexpr int kGmButtonType = 14;
 constexpr UINT kChatLookupAnswer = WM_APP + 0x130;
 
-RECT ToRect(const game::Rect& r) noexcept { return RECT{r.left, r.top, r.right, r.bottom}; }
+constexpr char kStyleName[] = "config/style.png";
 
 const wchar_t* ChatWindowClass() noexcept {
     static const wchar_t kName[] = L"GameClient.GmChat";
@@ -33,8 +34,7 @@ const wchar_t* ChatWindowClass() noexcept {
 
 }  // namespace
 
-CGmChatWnd::CGmChatWnd(IGmChatOwner& owner)
-    : m_pScriptObject(std::make_unique<GameDialogCallback>(owner.HostResolver())), m_pOwner(&owner) {}
+CGmChatWnd::CGmChatWnd(GmChatOwner owner) : m_owner(std::move(owner)) {}
 
 CGmChatWnd::~CGmChatWnd() {
     m_lookup.Release();
@@ -64,7 +64,7 @@ LRESULT CGmChatWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return OnCtlColor(reinterpret_cast<HDC>(wParam));
         case WM_COMMAND:
             if (LOWORD(wParam) == 185) {
-                m_pOwner->HideChatWindow();
+                ::ShowWindow(Hwnd(), SW_HIDE);
                 return 0;
             }
             break;
@@ -92,11 +92,8 @@ LRESULT CGmChatWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT CGmChatWnd::OnCreate() {
     if (Default() == -1) return -1;
     m_scale = skin::DisplayScale(framework::WindowDpi(Hwnd()));
-    if (!m_pOwner->Config().LoadPackageImage("config/style.png", m_style.One())) return 0;
-    if (m_scale.PrefersDoublePictures()) {
-        m_pOwner->Config().LoadOptionalPackageImage("config/style@2x.png", m_style.Double());
-        m_style.DropUnfitDouble();
-    }
+    if (!m_owner.config.LoadPackageImage(kStyleName, m_style.One())) return 0;
+    skin::LoadDoublePicture(m_owner.config, m_scale, kStyleName, m_style);
     if (!CreateCloseButton()) return 0;
     if (!CreateBrowser()) return 0;
     StartChatLookup();
@@ -104,8 +101,8 @@ LRESULT CGmChatWnd::OnCreate() {
 }
 
 game::ChatGeometry CGmChatWnd::Geometry() const noexcept {
-    const auto& buttons = m_pOwner->Config().GameButtons();
-    const auto& pics = m_pOwner->Config().GamePics();
+    const auto& buttons = m_owner.config.GameButtons();
+    const auto& pics = m_owner.config.GamePics();
     int x = 0, y = 0, width = 0, height = 0;
     if (!buttons.empty() && buttons[0].image >= 1 && buttons[0].image <= static_cast<int>(pics.size())) {
         x = buttons[0].x;
@@ -113,8 +110,8 @@ game::ChatGeometry CGmChatWnd::Geometry() const noexcept {
         width = pics[buttons[0].image - 1].width;
         height = pics[buttons[0].image - 1].height;
     }
-    return game::ScaledChatGeometry(m_scale, m_pOwner->ChatPageWidth(), m_pOwner->ChatPageHeight(),
-                                    m_pOwner->ChatBorder(), x, y, width, height);
+    return game::ScaledChatGeometry(m_scale, m_owner.pageWidth, m_owner.pageHeight,
+                                    m_owner.border, x, y, width, height);
 }
 
 SIZE CGmChatWnd::WindowSize() const noexcept {
@@ -123,41 +120,37 @@ SIZE CGmChatWnd::WindowSize() const noexcept {
 }
 
 bool CGmChatWnd::CreateCloseButton() {
-    const auto& buttons = m_pOwner->Config().GameButtons();
-    const auto& pics = m_pOwner->Config().GamePics();
+    const auto& buttons = m_owner.config.GameButtons();
+    const auto& pics = m_owner.config.GamePics();
     // Without a first button entry naming a picture the window has no close
     // button; its page still loads.
     if (buttons.empty() || buttons[0].image < 1 || buttons[0].image > static_cast<int>(pics.size())) return true;
     const config::GameButtonEntry& gb = buttons[0];
     m_pCloseButton = std::make_unique<CxSkinButton>();
-    if (!m_pCloseButton->Create(framework::Wide(gb.title).c_str(), WS_CHILD | WS_VISIBLE, ToRect(Geometry().closeButton), Hwnd(),
+    if (!m_pCloseButton->Create(framework::Wide(gb.title).c_str(), WS_CHILD | WS_VISIBLE, game::ToRect(Geometry().closeButton), Hwnd(),
                                 180 + static_cast<UINT>(gb.type))) {
         m_pCloseButton.reset();
         return false;
     }
     m_pCloseButton->SetTag(static_cast<std::uint8_t>(gb.type));
-    m_pCloseButton->SetCaptionCodePage(m_pOwner->Config().Global().codepage);
+    m_pCloseButton->SetCaptionCodePage(m_owner.config.Global().codepage);
     ScaleCloseButton(Geometry());
     return true;
 }
 
 void CGmChatWnd::ScaleCloseButton(const game::ChatGeometry& geometry) {
     if (!m_pCloseButton) return;
-    const config::GameButtonEntry& gb = m_pOwner->Config().GameButtons()[0];
-    const config::GamePicEntry& pic = m_pOwner->Config().GamePics()[gb.image - 1];
+    const config::GameButtonEntry& gb = m_owner.config.GameButtons()[0];
+    const config::GamePicEntry& pic = m_owner.config.GamePics()[gb.image - 1];
     const game::Rect at = geometry.closeButton;
-    HBITMAP pictures[3];
-    for (int i = 0; i < 3; ++i) {
-        const int top = pic.y + i * (pic.height + pic.interval);
-        pictures[i] = m_style.Cut(m_scale, {pic.x, top, pic.x + pic.width, top + pic.height}, at.Width(), at.Height(),
-                                  skin::PictureUse::Opaque);
-    }
-    m_pCloseButton->SetStateImages(pictures[0], pictures[1], pictures[2], 0);
+    skin::CutStatePictures(m_style, m_scale, {pic.x, pic.y, pic.x + pic.width, pic.y + pic.height}, pic.interval,
+                           at.Width(), at.Height())
+        .GiveTo(*m_pCloseButton, false);
     m_pCloseButton->SetDisplayDpi(m_scale.Dpi());
 }
 
 bool CGmChatWnd::CreateBrowser() {
-    m_browserRect = ToRect(Geometry().browser);
+    m_browserRect = game::ToRect(Geometry().browser);
     m_pBrowser = std::make_unique<CWebBrowserEx>();
     m_pBrowser->SetDisplayDpi(m_scale.Dpi());
     if (!m_pBrowser->Create(L"", 0x50001000, m_browserRect, Hwnd(), kBrowserId)) {
@@ -169,7 +162,7 @@ bool CGmChatWnd::CreateBrowser() {
 
 void CGmChatWnd::StartChatLookup() {
     m_lookup.NotifyTo(Hwnd(), kChatLookupAnswer);
-    m_lookup.Start(game::ChatUrlJob(m_pOwner->Config().Global()));
+    m_lookup.Start(game::ChatUrlJob(m_owner.config.Global()));
 }
 
 void CGmChatWnd::OnChatLookupAnswer() {
@@ -185,7 +178,7 @@ void CGmChatWnd::OnChatLookupAnswer() {
 void CGmChatWnd::LoadChatPage(const std::u16string& chatUrl) {
     if (!m_pBrowser) return;
     m_pBrowser->Navigate(u"about:blank");
-    m_pBrowser->SetExternal(m_pScriptObject.get());
+    m_pBrowser->SetExternal(m_owner.pageObject);
     m_pBrowser->AttachUIHandler();
     m_pBrowser->put_Silent(true);
     m_pBrowser->Navigate(chatUrl);
@@ -195,10 +188,7 @@ void CGmChatWnd::LoadChatPage(const std::u16string& chatUrl) {
 // system suggests.
 LRESULT CGmChatWnd::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
     m_scale = skin::DisplayScale(framework::DpiOfMessage(wParam));
-    if (m_scale.PrefersDoublePictures() && m_style.Double().IsNull() && !m_style.One().IsNull()) {
-        m_pOwner->Config().LoadOptionalPackageImage("config/style@2x.png", m_style.Double());
-        m_style.DropUnfitDouble();
-    }
+    skin::LoadDoublePicture(m_owner.config, m_scale, kStyleName, m_style);
     const game::ChatGeometry geometry = Geometry();
     if (const RECT* suggested = framework::SuggestedRect(lParam)) {
         ::SetWindowPos(Hwnd(), nullptr, suggested->left, suggested->top, geometry.width, geometry.height,
@@ -210,7 +200,7 @@ LRESULT CGmChatWnd::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
         ScaleCloseButton(geometry);
     }
     if (m_pBrowser) {
-        m_browserRect = ToRect(geometry.browser);
+        m_browserRect = game::ToRect(geometry.browser);
         ::MoveWindow(m_pBrowser->Hwnd(), m_browserRect.left, m_browserRect.top, m_browserRect.right - m_browserRect.left,
                      m_browserRect.bottom - m_browserRect.top, TRUE);
         m_pBrowser->SetDisplayDpi(m_scale.Dpi());
@@ -224,7 +214,7 @@ void CGmChatWnd::OnPaint() {
     RECT client{};
     ::GetClientRect(Hwnd(), &client);
     framework::UniqueBrush background(
-        ::CreateSolidBrush(static_cast<COLORREF>(m_pOwner->Config().Global().titleBandColor)));
+        ::CreateSolidBrush(static_cast<COLORREF>(m_owner.config.Global().titleBandColor)));
     ::FillRect(paint.Dc(), &client, background.Get());
     framework::UniquePen pen(::CreatePen(PS_SOLID, m_scale.Px(4), kBorder));
     {
@@ -244,14 +234,14 @@ void CGmChatWnd::OnPaint() {
 void CGmChatWnd::DrawChatTitle() {
     wchar_t title[256] = L"";
     ::GetWindowTextW(Hwnd(), title, 256);
-    LOGFONTW description = framework::PackageGuiFont(m_pOwner->Config().Global().codepage);
+    LOGFONTW description = framework::PackageGuiFont(m_owner.config.Global().codepage);
     description.lfWeight = FW_BOLD;
     description.lfHeight = m_scale.FontHeight(description.lfHeight, framework::SystemDpi());
     framework::UniqueFont font(::CreateFontIndirectW(&description));
     framework::WindowDc dc(Hwnd());
     framework::SelectScope select(dc.Get(), font.Get());
     ::SetBkMode(dc.Get(), TRANSPARENT);
-    ::SetTextColor(dc.Get(), static_cast<COLORREF>(m_pOwner->Config().Global().titleColor));
+    ::SetTextColor(dc.Get(), static_cast<COLORREF>(m_owner.config.Global().titleColor));
     const game::Point at = Geometry().title;
     ::TextOutW(dc.Get(), at.x, at.y, title, lstrlenW(title));
 }
@@ -282,15 +272,7 @@ HRESULT CGmChatWnd::OnControlEvent(UINT controlId, DISPID dispid, DISPPARAMS*) {
     return S_OK;
 }
 
-void CGmChatWnd::OnPageCall(DISPID id, DISPPARAMS* params) {
-    if (id == GameDialogCallback::kGetGsName) {
-        OnGsName(params);
-    } else if (id == GameDialogCallback::kGetNewMsg) {
-        m_pOwner->StartBlink();
-    }
-}
-
-void CGmChatWnd::OnGsName(DISPPARAMS* params) {
+void CGmChatWnd::ShowGmName(DISPPARAMS* params) {
     // Without a name in text there is nothing to show.
     if (params == nullptr || params->cArgs == 0) return;
     const VARIANT& arg = params->rgvarg[params->cArgs - 1];
@@ -299,7 +281,7 @@ void CGmChatWnd::OnGsName(DISPPARAMS* params) {
     const std::wstring name = framework::Wide(taken);
     ::SetWindowTextW(Hwnd(), name.c_str());
 
-    CxSkinButton* button = m_pOwner->FindButtonByType(kGmButtonType);
+    CxSkinButton* button = m_owner.gmButton;
     if (button == nullptr) return;
     ::SetWindowTextW(button->Hwnd(), name.c_str());
     int maxCharWidth = 0;
@@ -309,17 +291,17 @@ void CGmChatWnd::OnGsName(DISPPARAMS* params) {
         if (::GetTextMetricsW(dc.Get(), &metrics)) maxCharWidth = metrics.tmMaxCharWidth;
     }
     // The entry counts in the package's units; the button is measured in pixels.
-    const int textWidth = m_pOwner->Scale().Units(maxCharWidth * static_cast<int>(::SysStringLen(arg.bstrVal)));
-    auto& entries = m_pOwner->Config().GameButtons();
+    const int textWidth = m_owner.scale->Units(maxCharWidth * static_cast<int>(::SysStringLen(arg.bstrVal)));
+    auto& entries = m_owner.config.GameButtons();
     const int index = button->GetEntryIndex();
     if (index >= 0 && index < static_cast<int>(entries.size())) {
         config::GameButtonEntry& entry = entries[index];
-        const auto& pics = m_pOwner->Config().GamePics();
+        const auto& pics = m_owner.config.GamePics();
         const int pictureWidth =
             entry.image >= 1 && entry.image <= static_cast<int>(pics.size()) ? pics[entry.image - 1].width : 0;
         entry.x -= textWidth - pictureWidth;
         entry.width = textWidth;
     }
     ::ShowWindow(button->Hwnd(), SW_SHOWNORMAL);
-    m_pOwner->RelayoutChildren();
+    m_owner.relayout();
 }

@@ -11,7 +11,6 @@
 
 #include "chat/GmChatOwner.h"
 #include "framework/Image.h"
-#include "game/GameDialogCallback.h"
 #include "game/LookupRunner.h"
 #include "game/ScaledLayout.h"
 #include "skin/DisplayScale.h"
@@ -24,15 +23,15 @@ class CGmChatWnd : public framework::Window {
 public:
     static constexpr UINT kBrowserId = 170;
 
-    explicit CGmChatWnd(IGmChatOwner& owner);
+    explicit CGmChatWnd(GmChatOwner owner);
     ~CGmChatWnd() override;
 
     // Creates the window, hidden, with its close button and browser, and
     // starts the chat lookup; the page loads when its address arrives.
     bool Create(const RECT& rect) noexcept;
 
-    // "getGsName" (101) and "getNewMsg" (102) from the chat page.
-    void OnPageCall(DISPID id, DISPPARAMS* params);
+    // "getGsName" from a page: the GM's name on this window and on the GM button.
+    void ShowGmName(DISPPARAMS* params);
     // An Enter key press went through this window; reading clears it.
     bool TakeEnterPressed() noexcept;
 
@@ -65,12 +64,10 @@ private:
     void OnPaint();
     void DrawChatTitle();
     LRESULT OnCtlColor(HDC dc);
-    void OnGsName(DISPPARAMS* params);
 
-    std::unique_ptr<GameDialogCallback> m_pScriptObject;
     std::unique_ptr<CWebBrowserEx> m_pBrowser;
     std::unique_ptr<CxSkinButton> m_pCloseButton;
-    IGmChatOwner* m_pOwner;
+    GmChatOwner m_owner;
     CWebPage m_page;
     RECT m_browserRect{};
     bool m_enterPressed = false;

@@ -59,14 +59,26 @@ set(GC_WIN_SOURCES
   framework/WinApp.cpp
   framework/Window.cpp
   game/AudioDeviceWatch.cpp
+  game/GameButtons.cpp
+  game/GameChat.cpp
   game/GameDialog.cpp
   game/GameDialogCallback.cpp
+  game/GameFrame.cpp
+  game/GameLogo.cpp
+  game/GameLookups.cpp
+  game/GamePage.cpp
+  game/GamePageCalls.cpp
+  game/GamePlacement.cpp
+  game/GameScreenshots.cpp
   game/GameServices.cpp
+  game/GameSound.cpp
+  game/GameTray.cpp
   game/LookupRunner.cpp
   game/Lookups.cpp
   game/ProcessSound.cpp
   game/Screenshot.cpp
   launcher/LauncherDialogs.cpp
+  skin/ButtonPictures.cpp
   skin/CutSubBitmap.cpp
   skin/ScaledBitmap.cpp
   skin/SkinButton.cpp

@@ -77,6 +77,11 @@ private:
     HDC m_dc;
 };
 
+// Painted now, not at the next idle moment; a null window is nothing to paint.
+inline void RepaintNow(HWND hwnd) noexcept {
+    if (hwnd != nullptr) ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
 // A 32-bit top-down DIB of width x height: rows from the top, BGRA pixels.
 inline BITMAPINFO TopDownBgra32(int width, int height) noexcept {
     BITMAPINFO info{};

@@ -7,6 +7,7 @@
 #include "framework/Text.h"
 #include "game/SoundRules.h"
 #include "util/TextCodec.h"
+#include "web/WebPage.h"
 
 namespace {
 
@@ -24,16 +25,6 @@ int ActionOf(const VARIANT& v) {
 }
 
 }  // namespace
-
-bool TakePageText(const VARIANT& argument, std::u16string& text) {
-    if (argument.vt != VT_BSTR || argument.bstrVal == nullptr) return false;
-    std::u16string taken(argument.bstrVal, argument.bstrVal + ::SysStringLen(argument.bstrVal));
-    // A NUL ends the text, as it ends a C string.
-    taken.resize(std::char_traits<char16_t>::length(taken.c_str()));
-    if (util::FieldLength(taken) > 255) return false;
-    text = std::move(taken);
-    return true;
-}
 
 HRESULT STDMETHODCALLTYPE ClientCall::QueryInterface(REFIID iid, void** out) {
     if (out == nullptr) return E_POINTER;

@@ -52,10 +52,6 @@ private:
     LONG m_refCount = 1;
 };
 
-// A page's text argument as the client takes it: whole, or not at all when
-// it is longer than the 255 a field of the client holds (util::FieldLength).
-bool TakePageText(const VARIANT& argument, std::u16string& text);
-
 class GameDialogCallback : public ClientCall {
 public:
     enum : DISPID { kJsCallClient = 100, kGetGsName = 101, kGetNewMsg = 102, kIs360Game = 103 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "skin/FrameLayout.h"
 #include "util/Saturate.h"
 
 namespace game {
@@ -51,9 +52,8 @@ Rect TitleRect(int titlex, int titley, int titleWidth, int titleHeight) noexcept
 }
 
 Rect ButtonStatePicture(const Rect& resting, int interval, int state) noexcept {
-    const long long height = static_cast<long long>(resting.bottom) - resting.top;
-    const long long top = resting.top + state * (height + interval);
-    return {resting.left, util::Saturate(top), resting.right, util::Saturate(top + height)};
+    const skin::Box box = skin::StatePictureBox({resting.left, resting.top, resting.right, resting.bottom}, interval, state);
+    return {box.left, box.top, box.right, box.bottom};
 }
 
 Rect CheckBoxRect(Point button) noexcept {

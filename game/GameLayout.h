@@ -56,8 +56,8 @@ Point ButtonPosition(int entryX, int entryY, int type, int windowWidth, bool max
 // titleHeight settings.
 Rect TitleRect(int titlex, int titley, int titleWidth, int titleHeight) noexcept;
 
-// A button's three state pictures lie one below the other in style.png:
-// resting (0), pressed (1) and hover (2), `interval` pixels apart.
+// A button's three state pictures in style.png (skin::StatePictureBox, in
+// the game's rectangles): resting (0), pressed (1) and hover (2).
 Rect ButtonStatePicture(const Rect& resting, int interval, int state) noexcept;
 
 // The check box beside a type-18 button at `button`.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/Text.h"
 #include "framework/WinApp.h"
 #include "game/SoundRules.h"
 
@@ -79,6 +80,11 @@ void BlinkTimer::Stop() noexcept {
 void CALLBACK BlinkTimer::Tick(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) noexcept {
     const auto* target = reinterpret_cast<const Target*>(user);
     ::PostMessageW(target->window, target->message, 0, 0);
+}
+
+bool Confirm(HWND owner, std::u16string_view question, const std::wstring& caption) {
+    constexpr UINT kConfirmStyle = 0x3101;  // OK and Cancel, Cancel the default, modal to everything
+    return ::MessageBoxW(owner, framework::Wide(question).c_str(), caption.c_str(), kConfirmStyle) == IDOK;
 }
 
 int ClearUrlCache() noexcept {

@@ -61,6 +61,10 @@ private:
 // Answers how many entries were deleted.
 int ClearUrlCache() noexcept;
 
+// The package's questions before the game ends or its cache is cleared,
+// modal to everything, Cancel the default: true when the player agrees.
+bool Confirm(HWND owner, std::u16string_view question, const std::wstring& caption);
+
 // Takes the game's icon out of the notification area, if one is shown;
 // from any thread, for a process that ends without its windows' help.
 void RemoveShownTrayIcon() noexcept;

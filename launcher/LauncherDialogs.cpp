@@ -3,6 +3,7 @@
 #include "framework/Dpi.h"
 #include "framework/Text.h"
 #include "launcher/LauncherRules.h"
+#include "skin/ButtonPictures.h"
 
 namespace {
 
@@ -64,11 +65,7 @@ RECT CLauncherStandardDlg::PageBox(const config::LinkEntry& link) const noexcept
 
 HBITMAP CLauncherStandardDlg::ButtonPicture(int number, char state, skin::ScaledPictures& pictures, const RECT& rect) {
     if (m_scale.IsIdentity()) return pictures.One().Detach();
-    if (m_scale.PrefersDoublePictures()) {
-        const std::string name = skin::DoublePictureName(launcher::LinkPictureName(number, state));
-        m_config.LoadOptionalPackageImage(name.c_str(), pictures.Double());
-        pictures.DropUnfitDouble();
-    }
+    skin::LoadDoublePicture(m_config, m_scale, launcher::LinkPictureName(number, state), pictures);
     // Their black is the dialog's transparency key, which must stay exact.
     return pictures.Whole(m_scale, rect.right - rect.left, rect.bottom - rect.top, skin::PictureUse::ColourKeyed);
 }

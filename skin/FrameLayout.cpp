@@ -1,5 +1,7 @@
 #include "skin/FrameLayout.h"
 
+#include "util/Saturate.h"
+
 namespace skin {
 
 Offset CentredFramePosition(const Box& wa, int frameWidth, int frameHeight) noexcept {
@@ -25,6 +27,12 @@ Box KeepOnWorkArea(const Box& r, const Box& wa) noexcept {
         kept.top = wa.bottom - h;
     }
     return kept;
+}
+
+Box StatePictureBox(const Box& resting, int interval, int state) noexcept {
+    const long long height = static_cast<long long>(resting.bottom) - resting.top;
+    const long long top = resting.top + state * (height + interval);
+    return {resting.left, util::Saturate(top), resting.right, util::Saturate(top + height)};
 }
 
 }  // namespace skin

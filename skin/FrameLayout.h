@@ -1,5 +1,6 @@
 #pragma once
-// Placement arithmetic of the translucent launcher frame.
+// Placement arithmetic of the skinned windows: the translucent launcher
+// frame, and where a button's state pictures lie in a package picture.
 
 namespace skin {
 
@@ -23,5 +24,9 @@ Offset CentredFramePosition(const Box& workArea, int frameWidth, int frameHeight
 // past the left or top edge it is pinned to screen coordinate 0, past the
 // right or bottom edge to the work area's edge. The size never changes.
 Box KeepOnWorkArea(const Box& proposed, const Box& workArea) noexcept;
+
+// A button's pictures for its states (0 resting, 1 pressed, 2 hover) lie one
+// below the other, `interval` pixels apart, the resting one at `resting`.
+Box StatePictureBox(const Box& resting, int interval, int state) noexcept;
 
 }  // namespace skin

@@ -3,6 +3,9 @@
 #include <oleauto.h>
 
 #include <new>
+#include <string>
+
+#include "util/TextCodec.h"
 
 namespace {
 
@@ -157,4 +160,14 @@ void CWebPage::RecordSystemError(HRESULT code) {
 
 void CWebPage::ClearArgs() noexcept {
     for (VARIANT& slot : m_args) ::VariantClear(&slot);
+}
+
+bool TakePageText(const VARIANT& argument, std::u16string& text) {
+    if (argument.vt != VT_BSTR || argument.bstrVal == nullptr) return false;
+    std::u16string taken(argument.bstrVal, argument.bstrVal + ::SysStringLen(argument.bstrVal));
+    // A NUL ends the text, as it ends a C string.
+    taken.resize(std::char_traits<char16_t>::length(taken.c_str()));
+    if (util::FieldLength(taken) > 255) return false;
+    text = std::move(taken);
+    return true;
 }

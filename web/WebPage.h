@@ -50,3 +50,7 @@ private:
 // Splits `text` in place at commas into at most `max` pieces, none of them
 // empty; answers the count. Null gives none.
 size_t SplitArgs(wchar_t* text, wchar_t** pieces, size_t max) noexcept;
+
+// A page's text argument as the client takes it: whole, or not at all when
+// it is longer than the 255 a field of the client holds (util::FieldLength).
+bool TakePageText(const VARIANT& argument, std::u16string& text);

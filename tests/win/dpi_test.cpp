@@ -360,7 +360,7 @@ TEST_F(DpiGameWindow, ANewScaleLaysTheWindowOutAgainFromThePicturesForIt) {
         EXPECT_SCALED(close.right - close.left, 20, s);
         EXPECT_SCALED(ChildRect(w.Browser()->Hwnd()).top, 28, s);
         EXPECT_SCALED(ChildRect(::GetDlgItem(w.Hwnd(), 300)).right, 56, s);
-        EXPECT_EQ(w.Edges().h[1], static_cast<int>(28 * s));
+        EXPECT_EQ(w.Frame().Edges().h[1], static_cast<int>(28 * s));
         ExpectFrameOnScreen(w.Hwnd(), s, next > 144);
         // The button's pictures come from the same picture as the frame.
         ::RedrawWindow(w.Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -415,8 +415,8 @@ TEST_F(DpiGameWindow, ANewScaleDuringInitialisationIsAppliedWhenItEnds) {
         ASSERT_TRUE(told);
         const double s = next / 96.0;
         EXPECT_EQ(w.Scale().Dpi(), next);
-        EXPECT_EQ(w.Edges().h[1], static_cast<int>(28 * s)) << "the frame cut before the change";
-        EXPECT_TRUE(w.IsMaximised());
+        EXPECT_EQ(w.Frame().Edges().h[1], static_cast<int>(28 * s)) << "the frame cut before the change";
+        EXPECT_TRUE(w.Placement().IsMaximised());
         const RECT wa = WorkArea();
         RECT r{};
         ::GetWindowRect(w.Hwnd(), &r);

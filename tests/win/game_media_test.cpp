@@ -152,7 +152,7 @@ TEST_F(GameSound, EveryControlSwitchesThePlayersChoiceAndTheBossKeySilencesWhile
         CxSkinButton* button = w.FindButtonByType(19);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(::GetDlgCtrlID(button->Hwnd()), 199);
-        const bool device = w.ProcessAudio().SessionMuted().has_value();
+        const bool device = w.Sound().Process().SessionMuted().has_value();
         if (serverRuns) {
             ASSERT_TRUE(device) << "no playback device although a sound server runs";
         }
@@ -160,12 +160,12 @@ TEST_F(GameSound, EveryControlSwitchesThePlayersChoiceAndTheBossKeySilencesWhile
         auto expect = [&](const char* what, bool chosenOff, bool silent) {
             SCOPED_TRACE(what);
             EXPECT_EQ(w.Sound().PlayerMuted(), chosenOff);
-            EXPECT_EQ(w.Sound().Silenced(), silent);
-            EXPECT_EQ(w.ProcessAudio().IsMuted(), silent);
+            EXPECT_EQ(w.Sound().State().Silenced(), silent);
+            EXPECT_EQ(w.Sound().Process().IsMuted(), silent);
             if (device) {
-                EXPECT_EQ(w.ProcessAudio().SessionMuted(), std::optional<bool>(silent));
+                EXPECT_EQ(w.Sound().Process().SessionMuted(), std::optional<bool>(silent));
             } else {
-                EXPECT_EQ(w.ProcessAudio().SessionMuted(), std::nullopt);
+                EXPECT_EQ(w.Sound().Process().SessionMuted(), std::nullopt);
             }
             if (::IsWindowVisible(w.Hwnd()) && !::IsIconic(w.Hwnd())) {
                 EXPECT_EQ(ScreenPixelAt(button->Hwnd()), Colour(chosenOff ? kSoundOff : kSoundOn));
@@ -237,7 +237,7 @@ TEST_F(GameSound, TheSessionChangedFromOutsideIsFollowedAndGivenBackAtTheEnd) {
     Run([&](TestGameWindow& w) {
         CxSkinButton* button = w.FindButtonByType(19);
         ASSERT_NE(button, nullptr);
-        mixer = w.ProcessAudio().CurrentSession();
+        mixer = w.Sound().Process().CurrentSession();
         if (::GetEnvironmentVariableW(L"GC_TEST_AUDIO", nullptr, 0) != 0) {
             ASSERT_TRUE(mixer) << "no playback device although a sound server runs";
         }
@@ -277,7 +277,7 @@ TEST_F(GameSound, TheSessionChangedFromOutsideIsFollowedAndGivenBackAtTheEnd) {
         // unmute stands for here, and takes the player's mute.
         ::SendMessageW(button->Hwnd(), BM_CLICK, 0, 0);
         set(false);
-        IMMNotificationClient* devices = w.AudioDevices().Client();
+        IMMNotificationClient* devices = w.Sound().Devices().Client();
         ASSERT_NE(devices, nullptr);
         std::thread system([devices] { devices->OnDefaultDeviceChanged(eRender, eConsole, L"{headset}"); });
         system.join();
@@ -297,7 +297,7 @@ TEST_F(GameSound, TheSessionChangedFromOutsideIsFollowedAndGivenBackAtTheEnd) {
 
     // The player's session ends: the process may end with the message alone.
     Run([&](TestGameWindow& w) {
-        mixer = w.ProcessAudio().CurrentSession();
+        mixer = w.Sound().Process().CurrentSession();
         if (!mixer) return;
         ::SendMessageW(w.FindButtonByType(19)->Hwnd(), BM_CLICK, 0, 0);
         EXPECT_EQ(MixerMuted(mixer.Get()), std::optional<bool>(true));
@@ -410,13 +410,13 @@ TEST_F(GameScreenshot, TheButtonTheKeyAndThePageEachSaveWhatThePageAreaShows) {
             ASSERT_EQ(saved.Height(), area.bottom - area.top);
             EXPECT_EQ(Differences(saved, screen), 0);
             EXPECT_EQ(saved.At(300, 200), RGB(300 & 0xff, 200, (300 ^ 200) & 0xff)) << "the page's own picture";
-            EXPECT_EQ(w.Notice(), L"截图已保存：" + folder + L"\\" + added);
+            EXPECT_EQ(w.Frame().Notice(), L"截图已保存：" + folder + L"\\" + added);
         }
         for (const std::wstring& file : kept) EXPECT_EQ(ReadFileBytes(folder + L"\\" + file), "kept");
 
         // The title comes back after a few seconds.
         ::SendMessageW(w.Hwnd(), WM_TIMER, 1, 0);
-        EXPECT_TRUE(w.Notice().empty());
+        EXPECT_TRUE(w.Frame().Notice().empty());
 
         // Nothing is taken of a window the player cannot see.
         ::SendMessageW(w.Hwnd(), WM_HOTKEY, 0, 0);
@@ -466,7 +466,7 @@ TEST_F(GameScreenshot, ThePageGetsAtMostOneASecondAndNeverAnotherWindowOverTheGa
         ::DestroyWindow(over.hwnd);
         over.hwnd = nullptr;
         ::SetForegroundWindow(w.Hwnd());
-        EXPECT_TRUE(w.Notice().empty()) << "a refusal tells the player nothing";
+        EXPECT_TRUE(w.Frame().Notice().empty()) << "a refusal tells the player nothing";
 
         // Refusals did not count: the first burst call takes its picture, the rest of the burst none.
         const ULONGLONG start = ::GetTickCount64();
@@ -499,8 +499,8 @@ TEST_F(GameScreenshot, APicturesFolderThatIsMissingOrReadOnlyIsToldInTheTitleBan
         MessageBoxWatcher boxes;
         Run([&](TestGameWindow& w) {
             ::SendMessageW(w.FindButtonByType(20)->Hwnd(), BM_CLICK, 0, 0);
-            EXPECT_EQ(w.Notice().rfind(L"截图未能保存：", 0), 0u) << std::string(w.Notice().begin(), w.Notice().end());
-            EXPECT_GT(w.Notice().size(), std::wstring(L"截图未能保存：").size()) << "with the system's reason";
+            EXPECT_EQ(w.Frame().Notice().rfind(L"截图未能保存：", 0), 0u) << std::string(w.Frame().Notice().begin(), w.Frame().Notice().end());
+            EXPECT_GT(w.Frame().Notice().size(), std::wstring(L"截图未能保存：").size()) << "with the system's reason";
             // The window goes on as before.
             ::SendMessageW(w.FindButtonByType(19)->Hwnd(), BM_CLICK, 0, 0);
             EXPECT_TRUE(w.Sound().PlayerMuted());

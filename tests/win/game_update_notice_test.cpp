@@ -58,10 +58,10 @@ TEST(GameUpdateNotice, TheTitleBandShowsTheProgressAndThatTheReleaseStartsNextTi
             ASSERT_TRUE(background.Start(setup));
             const std::wstring done = L"新版本 1.3 已下载，下次启动时生效";
             PumpUntil([&] {
-                if (!w.Notice().empty()) seen.insert(w.Notice());
-                return w.Notice() == done;
+                if (!w.Frame().Notice().empty()) seen.insert(w.Frame().Notice());
+                return w.Frame().Notice() == done;
             });
-            EXPECT_EQ(w.Notice(), done);
+            EXPECT_EQ(w.Frame().Notice(), done);
             ASSERT_TRUE(background.Result().has_value());
             EXPECT_EQ(static_cast<int>(background.Result()->outcome), static_cast<int>(update::CheckOutcome::Staged));
         },

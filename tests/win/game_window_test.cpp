@@ -129,12 +129,12 @@ TEST_F(GameWindowTest, OpensOverTheWorkAreaWithItsLookupsButtonsLogoAndPage) {
         EXPECT_EQ(r.top, wa.top);
         EXPECT_EQ(r.right, wa.right);
         EXPECT_EQ(r.bottom, wa.bottom);
-        EXPECT_TRUE(w.IsMaximised());
+        EXPECT_TRUE(w.Placement().IsMaximised());
         wchar_t text[64] = L"";
         ::GetWindowTextW(w.Hwnd(), text, 64);
         EXPECT_STREQ(text, L"测试");
-        EXPECT_EQ(w.UserName(), u"\u73A9\u5BB6");  // 玩家
-        EXPECT_EQ(w.TitleText(), u"\u6D4B\u8BD5S7");
+        EXPECT_EQ(w.Frame().UserName(), u"\u73A9\u5BB6");  // 玩家
+        EXPECT_EQ(w.Frame().Title(), u"\u6D4B\u8BD5S7");
 
         const int width = wa.right - wa.left, height = wa.bottom - wa.top;
         const RECT browser = ChildRect(w.Browser()->Hwnd());
@@ -234,15 +234,15 @@ TEST_F(GameWindowTest, StatesRestoreToTheSameRectangleAndFullScreenReturns) {
         EXPECT_EQ(hit(r.left + 400, r.top + 300), HTCLIENT);
 
         w.ToggleFullScreen();
-        EXPECT_TRUE(w.IsFullScreen());
+        EXPECT_TRUE(w.Placement().IsFullScreen());
         EXPECT_FALSE(::IsWindowVisible(w.FindButtonByType(5)->Hwnd()));
         RECT f{};
         ::GetClientRect(w.Hwnd(), &f);
         EXPECT_EQ(f.right, ::GetSystemMetrics(SM_CXSCREEN));
         EXPECT_EQ(f.bottom, ::GetSystemMetrics(SM_CYSCREEN));
         w.ToggleFullScreen();
-        EXPECT_FALSE(w.IsFullScreen());
-        EXPECT_FALSE(w.IsMaximised());
+        EXPECT_FALSE(w.Placement().IsFullScreen());
+        EXPECT_FALSE(w.Placement().IsMaximised());
         ::GetWindowRect(w.Hwnd(), &r);
         EXPECT_EQ(r.left, left);
         EXPECT_EQ(r.right - r.left, 800);
@@ -255,16 +255,16 @@ TEST_F(GameWindowTest, StatesRestoreToTheSameRectangleAndFullScreenReturns) {
         EXPECT_EQ(hit(wa.left + 400, wa.top + 10), HTCLIENT);
         MSG dbl{w.Hwnd(), WM_LBUTTONDBLCLK, 0, 0, 0, {wa.left + 400, wa.top + 10}};
         EXPECT_TRUE(framework::Window::PreTranslate(&dbl));
-        EXPECT_FALSE(w.IsMaximised());
+        EXPECT_FALSE(w.Placement().IsMaximised());
         dbl.pt = {wa.left + 400, top + 10};
         EXPECT_TRUE(framework::Window::PreTranslate(&dbl));
-        EXPECT_TRUE(w.IsMaximised());
+        EXPECT_TRUE(w.Placement().IsMaximised());
         // Not on a button, and not below the band.
         RECT button{};
         ::GetWindowRect(w.FindButtonByType(5)->Hwnd(), &button);
         MSG onButton{w.Hwnd(), WM_LBUTTONDBLCLK, 0, 0, 0, {button.left + 2, button.top + 2}};
         EXPECT_FALSE(framework::Window::PreTranslate(&onButton));
-        EXPECT_TRUE(w.IsMaximised());
+        EXPECT_TRUE(w.Placement().IsMaximised());
     });
 }
 
@@ -318,7 +318,7 @@ TEST_F(GameWindowTest, PageEventsChooseTheScriptTargetAndRightClicksReachIt) {
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(page->Load(L"about:blank"));
         EXPECT_EQ(page->Width(), 0);
-        EXPECT_EQ(w.TitleText(), u"\u6D4B\u8BD5S7");
+        EXPECT_EQ(w.Frame().Title(), u"\u6D4B\u8BD5S7");
 
         // Without maxheader in its address, a page on the local network still
         // gets the calls and is drawn, but keeps its size properties.
@@ -336,7 +336,7 @@ TEST_F(GameWindowTest, PageEventsChooseTheScriptTargetAndRightClicksReachIt) {
 
         const std::wstring gameUrl(m_gameUrl.begin(), m_gameUrl.end());
         ASSERT_TRUE(page->Load(gameUrl));
-        EXPECT_EQ(w.TitleText(), u"\u6D4B\u8BD5S73\u670D");  // server index and 服
+        EXPECT_EQ(w.Frame().Title(), u"\u6D4B\u8BD5S73\u670D");  // server index and 服
         RECT browser{};
         ::GetClientRect(w.Browser()->Hwnd(), &browser);
         EXPECT_GT(page->Width(), 0);
@@ -374,14 +374,14 @@ TEST_F(GameWindowTest, PageEventsChooseTheScriptTargetAndRightClicksReachIt) {
         // Alt+D hides the game to the notification area and brings it back.
         ::SendMessageW(w.Hwnd(), WM_HOTKEY, 0, 0);
         EXPECT_FALSE(::IsWindowVisible(w.Hwnd()));
-        EXPECT_TRUE(w.IsInTray());
+        EXPECT_TRUE(w.Tray().IsHidden());
         ::SendMessageW(w.Hwnd(), game::kTrayMessage, 999, WM_LBUTTONUP);
         EXPECT_FALSE(::IsWindowVisible(w.Hwnd()));
         ::SendMessageW(w.Hwnd(), game::kTrayMessage, game::kTrayIconId, WM_MOUSEMOVE);
         EXPECT_FALSE(::IsWindowVisible(w.Hwnd()));
         ::SendMessageW(w.Hwnd(), game::kTrayMessage, game::kTrayIconId, WM_LBUTTONUP);
         EXPECT_TRUE(::IsWindowVisible(w.Hwnd()));
-        EXPECT_FALSE(w.IsInTray());
+        EXPECT_FALSE(w.Tray().IsHidden());
     });
 }
 
@@ -417,9 +417,9 @@ TEST_F(GameWindowTest, ChatPageNamesTheGmButtonAndNewMessagesMakeItBlink) {
         EXPECT_TRUE(::IsWindowVisible(gm->Hwnd()));
 
         call(L"getNewMsg", {});
-        EXPECT_TRUE(w.IsBlinking());
+        EXPECT_TRUE(w.Buttons().IsBlinking());
         w.ShowChatWindow();
-        EXPECT_FALSE(w.IsBlinking());
+        EXPECT_FALSE(w.Buttons().IsBlinking());
         EXPECT_TRUE(::IsWindowVisible(chat->Hwnd()));
         ::SendMessageW(chat->Hwnd(), WM_COMMAND, 185, 0);
         EXPECT_FALSE(::IsWindowVisible(chat->Hwnd()));
@@ -459,9 +459,9 @@ TEST_F(GameWindowTest, CloseQuestionsAnsweredWithCancelKeepTheWindow) {
         ::DeleteUrlCacheEntryW(cached);
 
         ::SendMessageW(w.Hwnd(), WM_COMMAND, 1528, 0);
-        EXPECT_TRUE(w.IsFullScreen());
+        EXPECT_TRUE(w.Placement().IsFullScreen());
         ::SendMessageW(w.Hwnd(), WM_COMMAND, 191, 0);
-        EXPECT_FALSE(w.IsFullScreen());
+        EXPECT_FALSE(w.Placement().IsFullScreen());
     });
     const auto seen = boxes.Seen();
     ASSERT_EQ(seen.size(), 3u);
@@ -495,8 +495,8 @@ TEST_F(GameWindowTest, AHostileServiceNeverHoldsUpTheWindow) {
         MessageBoxWatcher boxes;
         Run([&](TestGameWindow& w) {
             // The window is up at once, whatever the service does.
-            EXPECT_EQ(w.UserName(), u"");
-            EXPECT_EQ(w.TitleText(), u"\u6D4B\u8BD5");
+            EXPECT_EQ(w.Frame().UserName(), u"");
+            EXPECT_EQ(w.Frame().Title(), u"\u6D4B\u8BD5");
             EXPECT_TRUE(::IsWindowVisible(w.Hwnd()));
             ASSERT_NE(w.ChatWindow(), nullptr);
             // A service that never answers is left waiting: the window
@@ -505,9 +505,9 @@ TEST_F(GameWindowTest, AHostileServiceNeverHoldsUpTheWindow) {
             if (c.reply.kind == Kind::Hang) return;
             PumpUntil([&] { return LookupsDone(w); });
             EXPECT_TRUE(LookupsDone(w));
-            EXPECT_EQ(w.UserName(), u"");
-            EXPECT_EQ(w.ServerName(), u"");
-            EXPECT_EQ(w.TitleText(), u"\u6D4B\u8BD5");
+            EXPECT_EQ(w.Frame().UserName(), u"");
+            EXPECT_EQ(w.Lookups().ServerName(), u"");
+            EXPECT_EQ(w.Frame().Title(), u"\u6D4B\u8BD5");
         });
         EXPECT_TRUE(boxes.Seen().empty());  // a silent or senseless service is no status to report
     }
@@ -525,8 +525,8 @@ TEST_F(GameWindowTest, LateAnswersShowAsTheyWouldHaveAtStartUp) {
     MessageBoxWatcher boxes;
     Run([&](TestGameWindow& w) {
         EXPECT_TRUE(::IsWindowVisible(w.Hwnd()));
-        EXPECT_EQ(w.UserName(), u"");
-        EXPECT_EQ(w.TitleText(), u"\u6D4B\u8BD5");
+        EXPECT_EQ(w.Frame().UserName(), u"");
+        EXPECT_EQ(w.Frame().Title(), u"\u6D4B\u8BD5");
         FakeWebBrowser* chatPage = FakeWebBrowser::ForHost(w.ChatWindow()->Browser()->Hwnd());
         ASSERT_NE(chatPage, nullptr);
         EXPECT_TRUE(chatPage->Calls().empty()) << "no chat page before its address";
@@ -536,13 +536,13 @@ TEST_F(GameWindowTest, LateAnswersShowAsTheyWouldHaveAtStartUp) {
         ASSERT_NE(page, nullptr);
         const std::wstring gameUrl(m_gameUrl.begin(), m_gameUrl.end());
         ASSERT_TRUE(page->Load(gameUrl));
-        EXPECT_EQ(w.TitleText(), u"\u6D4B\u8BD53\u670D");
+        EXPECT_EQ(w.Frame().Title(), u"\u6D4B\u8BD53\u670D");
 
         PumpUntil([&] { return LookupsDone(w); });
         ASSERT_TRUE(LookupsDone(w));
-        EXPECT_EQ(w.UserName(), u"\u73A9\u5BB6");  // 玩家
-        EXPECT_EQ(w.ServerName(), u"S7");
-        EXPECT_EQ(w.TitleText(), u"\u6D4B\u8BD5S73\u670D") << "the server name before the index, as ever";
+        EXPECT_EQ(w.Frame().UserName(), u"\u73A9\u5BB6");  // 玩家
+        EXPECT_EQ(w.Lookups().ServerName(), u"S7");
+        EXPECT_EQ(w.Frame().Title(), u"\u6D4B\u8BD5S73\u670D") << "the server name before the index, as ever";
         int navigations = 0;
         for (const DispatchCall& call : chatPage->Calls()) navigations += call.dispid == 104 ? 1 : 0;
         EXPECT_EQ(navigations, 2) << "about:blank, then the chat page";
@@ -617,7 +617,7 @@ TEST_F(GameWindowTest, WindowsGoingWhileTheirButtonBlinksLeaveNoTicks) {
             // period: just started, between ticks, with a tick on its way.
             ::Sleep((round * 37) % 600);
             gone = w.Hwnd();
-            timer = w.BlinkTimerId();
+            timer = w.Buttons().BlinkTimerId();
             EXPECT_NE(timer, 0u);
         });
         EXPECT_FALSE(::IsWindow(gone));

@@ -164,7 +164,7 @@ TEST_F(LauncherTest, TheCaughtAddressRunsTheGameWindow) {
     // As start-up does: the launcher is gone, the game window runs on the address.
     CGameDialog game(m_config, nullptr);
     game.SetGameUrl(chosen);
-    EXPECT_EQ(game.GameUrl(), chosen);
+    EXPECT_EQ(game.Page().Url(), chosen);
 }
 
 TEST(LauncherPages, TwoPagesBothRevealedOnlyTheFirstListens) {

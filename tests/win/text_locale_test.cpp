@@ -259,15 +259,15 @@ TEST_P(TextLocale, EveryTextReadsAsWrittenAndTheBandLooksAsOnAChineseSystem) {
         PumpUntil([&] { return LookupsDone(w); });
         ASSERT_TRUE(LookupsDone(w));
         EXPECT_EQ(WindowText(w.Hwnd()), t.title);
-        EXPECT_EQ(w.UserName(), std::u16string(kUserName.begin(), kUserName.end()));
+        EXPECT_EQ(w.Frame().UserName(), std::u16string(kUserName.begin(), kUserName.end()));
         const std::wstring band = t.title + kServerName;
-        EXPECT_EQ(w.TitleText(), std::u16string(band.begin(), band.end()));
+        EXPECT_EQ(w.Frame().Title(), std::u16string(band.begin(), band.end()));
 
         // The title band on the screen: the title with the server name, and
         // the user name left of its anchor.
         ::RedrawWindow(w.Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         PumpUntil([] { return false; }, 300);
-        RECT title = w.TitleRect();
+        RECT title = w.Frame().BandRect();
         RECT name{600, title.top, 700, title.bottom};
         for (RECT* r : {&title, &name}) ::MapWindowPoints(w.Hwnd(), nullptr, reinterpret_cast<POINT*>(r), 2);
         const Band shown{ReadScreen(title), ReadScreen(name)};
@@ -290,7 +290,7 @@ TEST_P(TextLocale, EveryTextReadsAsWrittenAndTheBandLooksAsOnAChineseSystem) {
         ::SendMessageW(w.Hwnd(), WM_COMMAND, CGameDialog::kCommandClose, 0);
         ::SendMessageW(w.Hwnd(), WM_COMMAND, CGameDialog::kCommandClearCache, 0);
         w.HideToTray();
-        EXPECT_EQ(std::wstring(w.Tray().Tip()), t.notityTitle);
+        EXPECT_EQ(std::wstring(w.Tray().Icon().Tip()), t.notityTitle);
         ::SendMessageW(w.Hwnd(), game::kTrayMessage, game::kTrayIconId, WM_LBUTTONUP);
 
         // A page sets the title; the chat page names its window and the GM button.
@@ -300,7 +300,7 @@ TEST_P(TextLocale, EveryTextReadsAsWrittenAndTheBandLooksAsOnAChineseSystem) {
         ASSERT_TRUE(SUCCEEDED(w.Browser()->UIController().GetExternal(&external)));
         CallExternal(external, L"JsCallClient", {L"6", L"二区·風雲"});
         const std::wstring pageTitle = t.title + L"-二区·風雲";
-        EXPECT_EQ(w.TitleText(), std::u16string(pageTitle.begin(), pageTitle.end()));
+        EXPECT_EQ(w.Frame().Title(), std::u16string(pageTitle.begin(), pageTitle.end()));
         CGmChatWnd* chat = w.ChatWindow();
         ASSERT_NE(chat, nullptr);
         IDispatch* chatExternal = nullptr;

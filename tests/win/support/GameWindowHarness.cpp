@@ -8,7 +8,7 @@ namespace {
 constexpr UINT kCheck = WM_APP + 40;
 
 CGameDialog* g_window = nullptr;
-IGameScriptHost* CurrentWindow() { return g_window; }
+IGameScriptHost* CurrentWindow() { return g_window != nullptr ? &g_window->ScriptHost() : nullptr; }
 
 }  // namespace
 
@@ -59,7 +59,7 @@ void PumpUntil(const std::function<bool()>& done, DWORD boundMs) {
 }
 
 bool LookupsDone(const CGameDialog& window) {
-    return window.LookupsDone() && (window.ChatWindow() == nullptr || window.ChatWindow()->LookupDone());
+    return window.Lookups().Idle() && (window.ChatWindow() == nullptr || window.ChatWindow()->LookupDone());
 }
 
 RECT WorkArea() {
