@@ -43,28 +43,11 @@ std::wstring Install(const TempDir& dir, const std::string& package) {
     return program;
 }
 
-struct Found {
-    DWORD pid;
-    HWND window;
-};
-
-BOOL CALLBACK FindGameWindow(HWND hwnd, LPARAM param) {
-    auto* found = reinterpret_cast<Found*>(param);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == found->pid && ::IsWindowVisible(hwnd) && ::GetDlgItem(hwnd, 170) != nullptr) {
-        found->window = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // A hang guard, not a measurement.
 HWND GameWindowWithin(DWORD pid, DWORD start, DWORD boundMs) {
-    Found found{pid, nullptr};
     for (;;) {
-        ::EnumWindows(FindGameWindow, reinterpret_cast<LPARAM>(&found));
-        if (found.window != nullptr || ::GetTickCount() - start > boundMs) return found.window;
+        const HWND window = FindGameWindow([pid](HWND, DWORD owner) { return owner == pid; }).window;
+        if (window != nullptr || ::GetTickCount() - start > boundMs) return window;
         ::Sleep(20);
     }
 }

@@ -56,34 +56,18 @@ update::ReleaseFile FileOf(const std::string& url, const std::string& bytes) {
     return update::ReleaseFile{url, bytes.size(), Sha256Of(bytes)};
 }
 
-struct Found {
-    DWORD pid = 0;
-    HWND window = nullptr;
-};
-
-struct Search {
-    std::wstring title;
-    Found found;
-};
-
-BOOL CALLBACK FindGameWindow(HWND hwnd, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
-    if (!::IsWindowVisible(hwnd) || ::GetDlgItem(hwnd, 170) == nullptr) return TRUE;
-    wchar_t title[64] = L"";
-    ::InternalGetWindowText(hwnd, title, 64);
-    if (search->title != title) return TRUE;
-    search->found.window = hwnd;
-    ::GetWindowThreadProcessId(hwnd, &search->found.pid);
-    return FALSE;
-}
+using Found = ClientWindow;
 
 // The game window titled `title`, within `ms`.
 Found WaitForGameWindow(const std::wstring& title, DWORD ms) {
     const DWORD start = ::GetTickCount();
     for (;;) {
-        Search search{title, {}};
-        ::EnumWindows(FindGameWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found.window != nullptr || ::GetTickCount() - start > ms) return search.found;
+        const Found found = FindGameWindow([&title](HWND window, DWORD) {
+            wchar_t shown[64] = L"";
+            ::InternalGetWindowText(window, shown, 64);
+            return title == shown;
+        });
+        if (found.window != nullptr || ::GetTickCount() - start > ms) return found;
         ::Sleep(50);
     }
 }
