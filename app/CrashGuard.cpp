@@ -176,10 +176,7 @@ struct DbgHelp {
         f = framework::ModuleFunction<F>(module, name);
     }
     DbgHelp() {
-        wchar_t system[MAX_PATH];
-        const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH) return;
-        module = ::LoadLibraryW((std::wstring(system, length) + L"\\dbghelp.dll").c_str());
+        module = framework::LoadSystemLibrary(L"dbghelp.dll");
         if (module == nullptr) return;
         Find(writeDump, "MiniDumpWriteDump");
         Find(initialize, "SymInitializeW");

@@ -18,7 +18,6 @@ target_link_libraries(cgpack_lib PUBLIC gc_core zlib)
 # The update key's signatures: CNG in cgpack.exe, Debian's OpenSSL here.
 if(WIN32)
   target_sources(cgpack_lib PRIVATE tools/cgpack/Signing_win.cpp framework/Crypto.cpp)
-  target_link_libraries(cgpack_lib PUBLIC bcrypt)
 else()
   find_package(OpenSSL REQUIRED)
   target_sources(cgpack_lib PRIVATE tools/cgpack/Signing_openssl.cpp)

@@ -4,7 +4,7 @@ option(GC_WINDOWS_TESTS "register the Windows tests with ctest (needs an emulato
 set(GC_WIN_DEFINITIONS UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 WINVER=0x0601)
 target_compile_definitions(gc_core PUBLIC ${GC_WIN_DEFINITIONS})
 set(GC_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
-set(GC_SYSTEM_LIBS gdiplus ole32 oleaut32 uuid comctl32 ws2_32 wininet shlwapi shell32 winmm bcrypt)
+set(GC_SYSTEM_LIBS gdiplus ole32 oleaut32 uuid comctl32 ws2_32 wininet shlwapi shell32 winmm)
 
 add_library(gc_win STATIC ${GC_WIN_SOURCES})
 target_link_libraries(gc_win PUBLIC gc_core ${GC_SYSTEM_LIBS})

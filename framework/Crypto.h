@@ -1,7 +1,10 @@
 #pragma once
 // The system's own cryptography (CNG, bcrypt.dll, Windows 7 and later):
 // SHA-256, and ECDSA P-256 over SHA-256 with signatures as the 64 bytes
-// r || s. Wine implements ECDSA through GnuTLS; without it the provider or
+// r || s. bcrypt.dll is loaded from the system folder the first time it is
+// needed, never imported: a start that verifies nothing never loads it, and
+// under the 32-bit Wine a bcrypt.dll loaded with the program kept the
+// display driver and FreeType from loading at all. Wine implements ECDSA through GnuTLS; without it the provider or
 // the key import fails, and the answer is Unavailable, never Valid.
 #include <windows.h>
 #include <bcrypt.h>
@@ -22,7 +25,7 @@ struct AlgorithmTraits {
     using Type = BCRYPT_ALG_HANDLE;
     static Type Invalid() noexcept { return nullptr; }
     static bool IsValid(Type h) noexcept { return h != nullptr; }
-    static void Close(Type h) noexcept { ::BCryptCloseAlgorithmProvider(h, 0); }
+    static void Close(Type h) noexcept;
 };
 using UniqueAlgorithm = UniqueHandle<AlgorithmTraits>;
 
@@ -30,7 +33,7 @@ struct HashTraits {
     using Type = BCRYPT_HASH_HANDLE;
     static Type Invalid() noexcept { return nullptr; }
     static bool IsValid(Type h) noexcept { return h != nullptr; }
-    static void Close(Type h) noexcept { ::BCryptDestroyHash(h); }
+    static void Close(Type h) noexcept;
 };
 using UniqueHash = UniqueHandle<HashTraits>;
 
@@ -38,7 +41,7 @@ struct KeyTraits {
     using Type = BCRYPT_KEY_HANDLE;
     static Type Invalid() noexcept { return nullptr; }
     static bool IsValid(Type h) noexcept { return h != nullptr; }
-    static void Close(Type h) noexcept { ::BCryptDestroyKey(h); }
+    static void Close(Type h) noexcept;
 };
 using UniqueKey = UniqueHandle<KeyTraits>;
 

@@ -18,6 +18,18 @@ F LoadedFunction(const wchar_t* dll, const char* name) noexcept {
     return ModuleFunction<F>(::GetModuleHandleW(dll), name);
 }
 
+// `dll` from the system folder (never from the program's folder or the
+// current directory), loaded for the rest of the process; null when it
+// cannot be.
+inline HMODULE LoadSystemLibrary(const wchar_t* dll) noexcept {
+    wchar_t path[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
+    if (length == 0 || length + 1 + ::lstrlenW(dll) >= MAX_PATH) return nullptr;
+    path[length] = L'\\';
+    ::lstrcpynW(path + length + 1, dll, MAX_PATH - length - 1);
+    return ::LoadLibraryW(path);
+}
+
 // True when ntdll exports wine_get_version; looked up once. Only the remedies
 // for Wine's own ways ask (framework/WineInternet, skin/WineStacking).
 inline bool RunningUnderWine() noexcept {

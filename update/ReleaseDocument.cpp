@@ -22,19 +22,19 @@ bool Refuse(std::string* why, const char* reason) {
 // Strict JSON: no comments, no trailing text, no member written twice (the
 // signature must cover the one value the client acts on), shallow nesting.
 // The reader throws past its depth limit; that is a refusal like any other.
+// Its error text is never asked for: working out the line and column of an
+// error at a carriage return that ends the text reads one byte past it.
 bool ParseStrict(std::string_view bytes, Json::Value& root, std::string* why) {
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
     builder.settings_["stackLimit"] = 64;
-    std::string errors;
     try {
         const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        if (reader->parse(bytes.data(), bytes.data() + bytes.size(), &root, &errors)) return true;
+        if (reader->parse(bytes.data(), bytes.data() + bytes.size(), &root, nullptr)) return true;
     } catch (const std::exception&) {
         return Refuse(why, "not JSON the reader accepts (nested too deep)");
     }
-    if (why != nullptr) *why = "not strict JSON: " + errors;
-    return false;
+    return Refuse(why, "not strict JSON");
 }
 
 // Member access on anything but an object throws in the reader's value

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "update/ReleaseDocument.h"
 #include "util/Base64.h"
@@ -65,11 +66,16 @@ TEST(VersionDocument, RefusesHostileEnvelopes) {
         {"nested deeper than the reader goes", "{\"x\": " + deep + ", " + good.substr(1)},
         {"over 64 KiB", good.substr(0, good.size() - 1) + ", \"pad\": \"" + std::string(kMaxVersionDocumentBytes, 'p') +
                             "\"}"},
+        // Where the reader's error text would be placed after a line end at the very end.
+        {"a carriage return alone", "\r"},
+        {"a carriage return at the end", "{\"release\": \r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // In a buffer of its exact size, so that reading past its end is caught.
+        const std::vector<char> exact(c.document.begin(), c.document.end());
         std::string why;
-        EXPECT_FALSE(ReadVersionDocument(c.document, &why));
+        EXPECT_FALSE(ReadVersionDocument(std::string_view(exact.data(), exact.size()), &why));
         EXPECT_FALSE(why.empty());
     }
     ASSERT_TRUE(ReadVersionDocument(good));
